@@ -1,0 +1,20 @@
+// The frame's shared globals: the screen state and the values the renderers read.
+// They live for the whole run; other subsystems set them directly.
+#pragma once
+
+enum GameState : int {
+    Menu = 0,
+    StartLevel = 1,
+    LevelScroll = 2,
+    LevelIntro = 3,
+    Playing = 4,
+    ToMenu = 5,
+    MapScreen = 6,
+    RestartLevel = 7,
+};
+
+extern int gameState;
+extern bool Paused;                       // stops the trains
+extern float slideOffset;                 // world units the scene is slid along x
+extern float sceneBrightness;             // 0.4 .. 1
+extern bool displayModeChangeRequested;   // the next frame resets the device

@@ -1,0 +1,6 @@
+#include "app/winmain.h"
+
+int main(int argc, char** argv)
+{
+    return WinMain(argc, argv);
+}

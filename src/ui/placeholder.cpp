@@ -1,0 +1,1 @@
+// Holds the subsystem library together until its modules land.
