@@ -1,0 +1,94 @@
+#include "support/test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <stb/stb_image_write.h>
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    char pattern[] = "/tmp/abyssara-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path = made;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+std::string TempDir::File(const std::string& relative) const
+{
+    return path + "/" + relative;
+}
+
+static void SetOrUnset(const char* name, const std::string& value)
+{
+    setenv(name, value.c_str(), 1);
+}
+
+IsolatedHome::IsolatedHome()
+{
+    home = dir.File("home");
+    data = dir.File("home/.local/share");
+    config = dir.File("home/.config");
+    fs::create_directories(home);
+    SetOrUnset("HOME", home);
+    SetOrUnset("XDG_DATA_HOME", data);
+    SetOrUnset("XDG_CONFIG_HOME", config);
+}
+
+IsolatedHome::~IsolatedHome()
+{
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void MakeFolders(const std::string& path)
+{
+    fs::create_directories(path);
+}
+
+std::string SaveTestPicture(const std::string& name, const uint32_t* argb, int width, int height)
+{
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
+        rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
+        rgba[i * 4 + 2] = uint8_t(argb[i]);
+        rgba[i * 4 + 3] = uint8_t(argb[i] >> 24);
+    }
+    std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
+    stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
+    return path;
+}
