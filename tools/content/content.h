@@ -1,0 +1,12 @@
+// The families of generated content. Each writes its files under the install folder
+// `root` (the folder beside the built executable) and returns false on any failure.
+#pragma once
+
+#include <string>
+
+bool GenerateFonts(const std::string& root);
+bool GenerateTextures(const std::string& root);
+bool GenerateModels(const std::string& root);
+bool GenerateSounds(const std::string& root);
+bool GenerateMusic(const std::string& root);
+bool GenerateLevelTable(const std::string& root);

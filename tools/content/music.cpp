@@ -1,0 +1,4 @@
+#include "content/content.h"
+
+// Filled in by the content work.
+bool GenerateMusic(const std::string&) { return true; }

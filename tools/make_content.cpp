@@ -1,0 +1,28 @@
+// Writes the whole generated part of the install folder. Output is deterministic: the
+// same sources give the same bytes.
+#include <cstdio>
+
+#include "content/content.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s INSTALL_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    struct Step {
+        const char* name;
+        bool (*run)(const std::string&);
+    } steps[] = {
+        {"fonts", GenerateFonts},   {"textures", GenerateTextures}, {"models", GenerateModels},
+        {"sounds", GenerateSounds}, {"music", GenerateMusic},       {"levels", GenerateLevelTable},
+    };
+    for (const Step& step : steps) {
+        if (!step.run(root)) {
+            std::fprintf(stderr, "make_content: %s failed\n", step.name);
+            return 1;
+        }
+    }
+    return 0;
+}
