@@ -18,3 +18,17 @@ struct Camera {
     Vec3 eyeTarget{0, 0, 0};
     Vec3 lookAtTarget{0, 0, 0};
 };
+
+// Left-handed perspective with the vertical field of view, aspect 1.3 always.
+bool SetProjection(GfxDevice* device, float fieldOfView, float nearPlane, float farPlane);
+// Rebuilds the view matrix from eye, look-at and up and sets it on the device (if any).
+void UpdateView(GfxDevice* device, Camera* camera);
+// eye = eye target = (x, y, z)
+void SetCameraEye(Camera* camera, float x, float y, float z);
+// The glide towards the targets and the shake, once per frame.
+void StepCamera(Camera* camera, float dt);
+// Moves the zoom camera's eye along its line of sight; negative amounts come closer.
+void ZoomCamera(float amount);
+
+extern Camera* shakeCamera;  // the camera a bomb or whirlpool shakes
+extern Camera* zoomCamera;   // the camera the map screen zooms

@@ -1,0 +1,6 @@
+// The player's submarine: the ball it holds and the next one.
+#pragma once
+
+extern int CurrentBall;  // colour of the held ball (13 bomb, 666 joker)
+extern int NextBall;     // colour of the ball that a swap brings
+extern int BombLoaded;   // the held ball is a bomb

@@ -1,0 +1,3 @@
+#include "ui/gui.h"
+
+Gui gui;
