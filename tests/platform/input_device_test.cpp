@@ -1,0 +1,167 @@
+// The keyboard and mouse devices built from SDL events, read like polled devices.
+#include "platform/input_device.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+void SendKey(SDL_Scancode scancode, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = scancode;
+    PlatformInputEvent(&e);
+}
+
+void SendFocus(bool gained)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    PlatformInputEvent(&e);
+}
+
+void OpenAndAcquireBoth()
+{
+    ASSERT_EQ(OpenInputDevice(InputKeyboard, nullptr), kInputOk);
+    ASSERT_EQ(OpenInputDevice(InputMouse, nullptr), kInputOk);
+    ASSERT_EQ(AcquireInputDevice(InputKeyboard), kInputOk);
+    ASSERT_EQ(AcquireInputDevice(InputMouse), kInputOk);
+}
+
+}  // namespace
+
+TEST(InputDevice, ScancodesLandOnTheirKeyCodes)
+{
+    OpenAndAcquireBoth();
+    struct Case {
+        SDL_Scancode scancode;
+        int key;
+    } cases[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02},     {SDL_SCANCODE_0, 0x0B},
+        {SDL_SCANCODE_Q, 0x10},      {SDL_SCANCODE_P, 0x19},     {SDL_SCANCODE_A, 0x1E},
+        {SDL_SCANCODE_L, 0x26},      {SDL_SCANCODE_Z, 0x2C},     {SDL_SCANCODE_M, 0x32},
+        {SDL_SCANCODE_RSHIFT, 0x36}, {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_F1, 0x3B},
+        {SDL_SCANCODE_F7, 0x41},     {SDL_SCANCODE_F9, 0x43},    {SDL_SCANCODE_F10, 0x44},
+        {SDL_SCANCODE_KP_0, 0x52},   {SDL_SCANCODE_F11, 0x57},   {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_RCTRL, 0x9D},  {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_RALT, 0xB8},
+        {SDL_SCANCODE_PAUSE, 0xC5},  {SDL_SCANCODE_HOME, 0xC7},  {SDL_SCANCODE_UP, 0xC8},
+        {SDL_SCANCODE_LEFT, 0xCB},   {SDL_SCANCODE_DOWN, 0xD0},  {SDL_SCANCODE_DELETE, 0xD3},
+        {SDL_SCANCODE_LGUI, 0xDB},   {SDL_SCANCODE_APPLICATION, 0xDD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+        uint8_t keys[256];
+        SendKey(c.scancode, true);
+        ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(keys[k], k == c.key ? 0x80 : 0) << "entry " << k;
+        SendKey(c.scancode, false);
+        ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+        EXPECT_EQ(keys[c.key], 0);
+    }
+}
+
+TEST(InputDevice, EveryKeyCodeHasAtMostTheAliasesOfOneKeyPosition)
+{
+    // Pressing every scancode in turn must never light two entries at once, and a key
+    // reached by two scancodes must be one of the known shared positions.
+    OpenAndAcquireBoth();
+    int scancodesOfKey[256] = {};
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+        uint8_t keys[256];
+        SendKey(static_cast<SDL_Scancode>(s), true);
+        ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+        int lit = 0;
+        for (int k = 0; k < 256; ++k)
+            if (keys[k]) {
+                ++lit;
+                ++scancodesOfKey[k];
+            }
+        ASSERT_LE(lit, 1) << SDL_GetScancodeName(static_cast<SDL_Scancode>(s));
+        SendKey(static_cast<SDL_Scancode>(s), false);
+    }
+    EXPECT_EQ(scancodesOfKey[0], 0);
+    int mapped = 0;
+    for (int k = 0; k < 256; ++k) {
+        if (scancodesOfKey[k]) ++mapped;
+        if (k != kKeyBackslash && k != kKeyMute && k != kKeyPrintScreen) {
+            EXPECT_LE(scancodesOfKey[k], 1) << "key " << k;
+        }
+    }
+    // The standard 104-key layout alone has this many distinct keys.
+    EXPECT_GE(mapped, 104);
+}
+
+TEST(InputDevice, MouseAxesAccumulateRelativeMotionWithoutBound)
+{
+    OpenAndAcquireBoth();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = 30000;
+    e.motion.yrel = -20000;
+    for (int i = 0; i < 100; ++i) PlatformInputEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    PlatformInputEvent(&e);
+    MouseDeviceState state{};
+    ASSERT_EQ(ReadMouseDevice(&state), kInputOk);
+    EXPECT_EQ(state.x, 3000000);
+    EXPECT_EQ(state.y, -2000000);
+    EXPECT_EQ(state.buttons[0], 0);
+    EXPECT_EQ(state.buttons[1], 0x80);
+    e.type = SDL_MOUSEBUTTONUP;
+    PlatformInputEvent(&e);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.type = SDL_MOUSEBUTTONDOWN;
+    PlatformInputEvent(&e);
+    ASSERT_EQ(ReadMouseDevice(&state), kInputOk);
+    EXPECT_EQ(state.buttons[0], 0x80);
+    EXPECT_EQ(state.buttons[1], 0);
+}
+
+TEST(InputDevice, ReadsFailWithoutFocusUntilReacquired)
+{
+    OpenAndAcquireBoth();
+    SendKey(SDL_SCANCODE_P, true);
+    uint8_t keys[256] = {};
+    MouseDeviceState mouse{};
+    ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+    ASSERT_EQ(keys[kKeyP], 0x80);
+
+    SendFocus(false);
+    EXPECT_FALSE(PlatformWindowHasFocus());
+    keys[kKeyP] = 0x55;
+    EXPECT_LT(ReadKeyboardDevice(keys), 0);
+    EXPECT_EQ(keys[kKeyP], 0x55) << "a failed read leaves the caller's state alone";
+    EXPECT_LT(ReadMouseDevice(&mouse), 0);
+    EXPECT_EQ(AcquireInputDevice(InputKeyboard), kInputErrNoForeground);
+    EXPECT_EQ(AcquireInputDevice(InputMouse), kInputErrNoForeground);
+
+    SendFocus(true);
+    EXPECT_EQ(ReadKeyboardDevice(keys), kInputErrNotAcquired);
+    EXPECT_EQ(AcquireInputDevice(InputKeyboard), kInputOk);
+    ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+    EXPECT_EQ(keys[kKeyP], 0) << "a key held when focus left has no key-up coming";
+    EXPECT_EQ(ReadMouseDevice(&mouse), kInputErrNotAcquired);
+    EXPECT_EQ(AcquireInputDevice(InputMouse), kInputOk);
+    EXPECT_EQ(ReadMouseDevice(&mouse), kInputOk);
+}
+
+TEST(InputDevice, MissingOrClosedDevicesFail)
+{
+    uint8_t keys[256];
+    MouseDeviceState mouse;
+    EXPECT_EQ(ReadKeyboardDevice(keys), kInputErrNoDevice);
+    EXPECT_EQ(AcquireInputDevice(InputMouse), kInputErrNoDevice);
+    SetInputDevicesAvailable(false);
+    EXPECT_EQ(OpenInputDevice(InputKeyboard, nullptr), kInputErrNoDevice);
+    EXPECT_EQ(AcquireInputDevice(InputKeyboard), kInputErrNoDevice);
+    SetInputDevicesAvailable(true);
+    OpenAndAcquireBoth();
+    CloseInputDevice(InputMouse);
+    EXPECT_EQ(ReadMouseDevice(&mouse), kInputErrNoDevice);
+    EXPECT_EQ(ReadKeyboardDevice(keys), kInputOk);
+}
