@@ -1,0 +1,28 @@
+// The two machines at the path ends. Each path buffer links to one of them by the name
+// of its path file; gameplay sets the linked crusher's danger target.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/math3d.h"
+
+struct Model;
+struct GfxTexture;
+class qcSound;
+
+struct Crusher {
+    Mat4 world;              // copied from its scene object each frame it is drawn
+    Model* body;
+    Model* doors;            // its frames open the doors
+    Model* radar;
+    Model* flame;
+    GfxTexture* flameTexture;
+    float radarAngle;        // radians
+    float danger;            // 0 .. 1, follows the target
+    float dangerTarget;      // 0 .. 1, set by gameplay
+    int32_t sparksEmitter;   // id in the main emitter list
+    qcSound* noise;          // not owned; only the first crusher has one
+};
+
+// Crushers[0] belongs to "Path1", Crushers[1] to "Path2". They live for the whole run.
+extern Crusher Crushers[2];
