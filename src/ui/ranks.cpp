@@ -1,0 +1,66 @@
+#include "ui/ranks.h"
+
+const RankEntry rankTable[RankCount] = {
+    {"Rank: 0.Plankton", 0, ""},
+    {"Rank:  1.Coral", 100000, "Nothing yet."},
+    {"Rank:  2.Snail", 220000, "+10 sec. to Aim Bonus"},
+    {"Rank: 3.Goldfish", 450000, "x1.5 to Bomb Range"},
+    {"Rank:  4.Crab", 800000, "+1 shot to Whirlpool"},
+    {"Rank: 5.Jellyfish", 1300000, "Abyss Armour"},
+    {"Rank: 6.Crampfish", 2200000, "+20 sec. to Aim Bonus"},
+    {"Rank: 7.Octopus", 2800000, "x2 to Bomb Range"},
+    {"Rank:  8.Shark", 3400000, "+30 sec. to Aim Bonus"},
+    {"Rank:  9.Whale", 4000000, "+2 shots to Whirlpool"},
+};
+
+ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0};
+
+int RankOfScore(int32_t score)
+{
+    int rank = 0;
+    for (int r = 1; r < RankCount; r++)
+        if (score >= rankTable[r].scoreNeeded) rank = r;
+    return rank;
+}
+
+float RankPercentOfScore(int32_t score)
+{
+    int rank = RankOfScore(score);
+    if (rank == RankCount - 1) return 100.0f;
+    double lower = rankTable[rank].scoreNeeded;
+    double upper = rankTable[rank + 1].scoreNeeded;
+    return static_cast<float>((score - lower) / (upper - lower) * 100.0);
+}
+
+void AddLevelProgress(int n)
+{
+    ProgressState& p = progressState;
+    p.levelCount += n;
+    // A goal of 0 or less is met at once; dividing by it would fault.
+    if (p.levelGoal > 0) p.levelPercent += static_cast<float>(n) / p.levelGoal * 100.0f;
+    if (p.levelCount >= p.levelGoal) {
+        p.levelPercent = 100.0f;
+        p.levelCount = p.levelGoal;
+        if (!p.LevelComplete) {
+            p.LevelComplete = true;
+        }
+    }
+}
+
+void AddFishLevelProgress()
+{
+    AddLevelProgress(5);
+}
+
+void ResetLevelProgress()
+{
+    progressState.levelPercent = 0;
+    progressState.levelCount = 0;
+    progressState.LevelComplete = false;
+}
+
+void StartLevelProgress(int32_t goal)
+{
+    progressState.levelGoal = goal;
+    ResetLevelProgress();
+}

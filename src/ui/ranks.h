@@ -1,0 +1,44 @@
+// The two counters of the player's progress: the level progress towards the level's
+// goal, which ends a level once it is full, and the rank that follows from the total
+// score, with the texts that announce a promotion.
+#pragma once
+
+#include <cstdint>
+
+struct RankEntry {
+    const char* name;      // shown by the panel, spaces as they stand
+    int32_t scoreNeeded;   // total score that reaches this rank
+    const char* bonus;     // what the rank brings, shown after a promotion
+};
+
+enum { RankCount = 10 };
+extern const RankEntry rankTable[RankCount];
+
+// The number of rank thresholds the score reaches: 0 .. 9.
+int RankOfScore(int32_t score);
+// How far the score has come from its rank's threshold towards the next one, 0..100;
+// 100 at the top rank.
+float RankPercentOfScore(int32_t score);
+
+struct ProgressState {
+    float levelPercent;       // 0..100
+    float rankPercent;        // 0..100
+    int32_t levelGoal;        // count that fills the level bar
+    int32_t levelCount;       // progress so far, at most the goal
+    uint32_t levelDoneTime;   // ms tick when the level bar filled; 0 when not blinking
+    uint32_t promotionTime;   // ms tick of the last promotion; 0 when not blinking
+    bool LevelComplete;       // the goal was met (the finish sound has played)
+    int32_t rank;             // recomputed from the score, never saved
+};
+
+extern ProgressState progressState;  // for the whole run; the level part is reset at every level start
+
+// Adds n to the level progress; the first time the goal is met the finish sound plays and
+// LevelComplete is set. Rewrites the level-percent text. n = 0 only refreshes the text.
+void AddLevelProgress(int n);
+// A fish freed by a match counts a fixed 5.
+void AddFishLevelProgress();
+// Empties the level bar and clears LevelComplete; the goal stays.
+void ResetLevelProgress();
+// A new level: the bar aims at goal from zero and its text is rewritten.
+void StartLevelProgress(int32_t goal);

@@ -1,0 +1,127 @@
+#include "world/level_table.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/game_path.h"
+#include "ui/ranks.h"
+
+LevelRecord levelRecord;  // overwritten by every FindLevel
+int ColourCount = 0;      // set by every level start
+
+static TiXmlDocument* levelTable = nullptr;  // from LoadLevelTable until the next call or FreeLevelTable
+
+void FreeLevelTable()
+{
+    delete levelTable;
+    levelTable = nullptr;
+}
+
+bool LoadLevelTable()
+{
+    FreeLevelTable();
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFile("Data\\levels.xml", &bytes)) return false;
+    bytes.push_back(0);  // the parser wants a terminated string
+    auto* doc = new TiXmlDocument();
+    doc->Parse(reinterpret_cast<const char*>(bytes.data()), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (doc->Error() || !doc->RootElement()) {
+        delete doc;
+        return false;
+    }
+    levelTable = doc;
+    return true;
+}
+
+// A present attribute overwrites the field; a missing or non-numeric one leaves it.
+static void ReadInt(const TiXmlElement* e, const char* name, int32_t* field)
+{
+    int value;
+    if (e->QueryIntAttribute(name, &value) == TIXML_SUCCESS) *field = value;
+}
+
+// Copies a text attribute that must be present and fit (with its terminator) in size.
+static bool CopyText(const TiXmlElement* e, const char* name, char* out, size_t size)
+{
+    const char* text = e->Attribute(name);
+    if (!text || strlen(text) >= size) return false;
+    memcpy(out, text, strlen(text) + 1);
+    return true;
+}
+
+static bool ReadFishGroup(const TiXmlElement* fish, FishGroup* group)
+{
+    // A slot still holds the group of an earlier lookup: start it afresh so that a
+    // missing InBubble or Num means 0, not whatever the earlier level had.
+    memset(group, 0, sizeof *group);
+    ReadInt(fish, "InBubble", &group->inBubble);
+    if (!CopyText(fish, "Model", group->modelName, sizeof group->modelName)) return false;
+    if (!CopyText(fish, "Texture", group->textureName, sizeof group->textureName)) return false;
+    ReadInt(fish, "Num", &group->count);
+    int percent = 0;
+    fish->QueryIntAttribute("Scale1", &percent);
+    group->scale1 = percent * 0.01f;
+    if (fish->QueryIntAttribute("Scale2", &percent) == TIXML_SUCCESS)
+        group->scale2 = percent * 0.01f;
+    else
+        group->scale2 = group->scale1;
+    if (group->inBubble == 0) {
+        const char* text = fish->Attribute("Bounds");
+        int b[6];
+        if (!text || sscanf(text, "%d %d %d %d %d %d", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)
+            return false;
+        for (int i = 0; i < 6; i++) group->bounds[i] = static_cast<float>(b[i]);
+    }
+    return true;
+}
+
+static bool ReadLevelElement(const TiXmlElement* level, LevelRecord* record)
+{
+    record->fishGroupCount = 0;
+    for (const TiXmlElement* fish = level->FirstChildElement("FISH"); fish;
+         fish = fish->NextSiblingElement("FISH")) {
+        if (record->fishGroupCount == MaxFishGroups) return false;
+        if (!ReadFishGroup(fish, &record->fishGroups[record->fishGroupCount])) return false;
+        record->fishGroupCount++;
+    }
+    return true;
+}
+
+bool FindLevel(int n, LevelRecord* record)
+{
+    if (n == 0 || !levelTable) return false;
+    const TiXmlElement* levels = levelTable->FirstChildElement("LEVELS");
+    if (!levels) return false;
+    for (const TiXmlElement* e = levels->FirstChildElement("LEVEL"); e; e = e->NextSiblingElement()) {
+        const TiXmlNode* first = e->FirstChild();
+        if (!first || !first->ToText()) continue;
+        // Attributes are taken before the number is compared: a level inherits whatever
+        // the elements before it set and it does not.
+        const char* fileName = e->Attribute("Filename");
+        bool fileNameFits = fileName && strlen(fileName) < sizeof record->fileName;
+        if (fileNameFits) memcpy(record->fileName, fileName, strlen(fileName) + 1);
+        ReadInt(e, "NumColors", &record->numColors);
+        ReadInt(e, "NumBallsInTrain", &record->numBallsInTrain);
+        ReadInt(e, "NumNeeds", &record->numNeeds);
+        ReadInt(e, "Power", &record->power);
+        ReadInt(e, "Acc", &record->acc);
+        ReadInt(e, "TrainSpawnPercent", &record->trainSpawnPercent);
+        ReadInt(e, "BonusSpawnMs", &record->bonusSpawnMs);
+        ReadInt(e, "ThrowSpeed", &record->throwSpeed);
+        ReadInt(e, "Env", &record->env);
+        if (atoi(first->Value()) != n) continue;
+        if (!fileNameFits) return false;
+        return ReadLevelElement(e, record);
+    }
+    return false;
+}
+
+void ApplyLevelStart(const LevelRecord& record)
+{
+    StartLevelProgress(record.numNeeds);
+    ColourCount = record.numColors;
+}
