@@ -1,0 +1,111 @@
+#include "platform/system.h"
+
+#include "platform/window_sdl.h"
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+static BeepHook beepHook = nullptr;              // set by tests, for the whole run
+static MessageBoxHook messageBoxHook = nullptr;  // set by tests, for the whole run
+
+uint32_t PlatformTicks()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t ms = uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+    return uint32_t(ms);
+}
+
+void PlatformSleep(uint32_t milliseconds)
+{
+    timespec wait{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+void SetBeepHook(BeepHook hook)
+{
+    beepHook = hook;
+}
+
+void PlatformBeep(uint32_t frequency, uint32_t milliseconds)
+{
+    if (beepHook) {
+        beepHook(frequency, milliseconds);
+        return;
+    }
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) return;
+    // A beep is rare (a changed working folder), so a buffer made for it is fine.
+    std::vector<int16_t> samples(size_t(want.freq) * milliseconds / 1000);
+    const double step = 2.0 * M_PI * double(frequency) / double(want.freq);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(std::sin(step * double(i)) * 8000.0);
+    SDL_QueueAudio(device, samples.data(), Uint32(samples.size() * sizeof(int16_t)));
+    SDL_PauseAudioDevice(device, 0);
+    PlatformSleep(milliseconds);
+    SDL_CloseAudioDevice(device);
+}
+
+void SetMessageBoxHook(MessageBoxHook hook)
+{
+    messageBoxHook = hook;
+}
+
+void ShowMessageBox(PlatformWindow* owner, const char* caption, const char* text)
+{
+    if (messageBoxHook) {
+        messageBoxHook(owner, caption, text);
+        return;
+    }
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "",
+                             owner ? PlatformWindowSdl(owner) : nullptr);
+}
+
+bool GetCurrentFolder(char* out, size_t outSize)
+{
+    if (!out || outSize == 0) return false;
+    if (!getcwd(out, outSize)) {
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+bool SetCurrentFolder(const char* path)
+{
+    return path && chdir(path) == 0;
+}
+
+bool GetExecutablePath(char* out, size_t outSize)
+{
+    if (!out || outSize == 0) return false;
+    ssize_t n = readlink("/proc/self/exe", out, outSize);
+    if (n <= 0 || size_t(n) >= outSize) {
+        out[0] = 0;
+        return false;
+    }
+    out[n] = 0;
+    return true;
+}
+
+bool GetScreenSize(int* width, int* height)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
+}

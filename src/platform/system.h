@@ -1,0 +1,35 @@
+// System services the game asks of the operating system: the millisecond clock, sleeping,
+// the warning beep, message boxes, the current directory, the executable's path and the
+// screen size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct PlatformWindow;
+
+// Milliseconds since the machine started; wraps after about 49 days like any 32-bit
+// tick count, so callers compare with unsigned differences.
+uint32_t PlatformTicks();
+void PlatformSleep(uint32_t milliseconds);
+
+// A sine tone of the given pitch for the given time; blocks until it has played. Where
+// no audio output exists nothing is heard and it returns at once.
+void PlatformBeep(uint32_t frequency, uint32_t milliseconds);
+// Tests catch beeps instead of sounding them. Null restores the real beep.
+using BeepHook = void (*)(uint32_t frequency, uint32_t milliseconds);
+void SetBeepHook(BeepHook hook);
+
+// A modal box with one OK button. owner may be null. Tests install a hook so that no
+// box ever blocks; with the hook set nothing is shown.
+void ShowMessageBox(PlatformWindow* owner, const char* caption, const char* text);
+using MessageBoxHook = void (*)(PlatformWindow* owner, const char* caption, const char* text);
+void SetMessageBoxHook(MessageBoxHook hook);
+
+// False when the folder does not fit in out (out is then empty).
+bool GetCurrentFolder(char* out, size_t outSize);
+bool SetCurrentFolder(const char* path);
+// The running program's absolute path; false when unknown or too long for out.
+bool GetExecutablePath(char* out, size_t outSize);
+// Size of the primary display in pixels; false when no video driver is available.
+bool GetScreenSize(int* width, int* height);

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/system.h"
+#include "support/test_support.h"
+
+TEST(SystemServices, TicksCountMillisecondsAcrossASleep)
+{
+    uint32_t before = PlatformTicks();
+    PlatformSleep(30);
+    uint32_t elapsed = PlatformTicks() - before;
+    EXPECT_GE(elapsed, 30u);
+    EXPECT_LT(elapsed, 5000u);  // milliseconds, not microseconds
+}
+
+static std::string boxCaption, boxText;
+static int boxCount = 0;
+
+TEST(SystemServices, MessageBoxHookReceivesTheBoxInsteadOfShowingIt)
+{
+    SetMessageBoxHook([](PlatformWindow* owner, const char* caption, const char* text) {
+        EXPECT_EQ(owner, nullptr);
+        boxCaption = caption;
+        boxText = text;
+        ++boxCount;
+    });
+    ShowMessageBox(nullptr, "Error", "Some text");
+    EXPECT_EQ(boxCount, 1);
+    EXPECT_EQ(boxCaption, "Error");
+    EXPECT_EQ(boxText, "Some text");
+}
+
+TEST(SystemServices, CurrentFolderRoundTripsAndRefusesSmallBuffers)
+{
+    TempDir dir;
+    ASSERT_TRUE(SetCurrentFolder(dir.path.c_str()));
+    char cwd[4096];
+    ASSERT_TRUE(GetCurrentFolder(cwd, sizeof cwd));
+    EXPECT_EQ(std::string(cwd), dir.path);
+    char tiny[4];
+    EXPECT_FALSE(GetCurrentFolder(tiny, sizeof tiny));
+    EXPECT_STREQ(tiny, "");
+    EXPECT_FALSE(SetCurrentFolder(dir.File("missing").c_str()));
+}
+
+TEST(SystemServices, ExecutablePathNamesThisProgram)
+{
+    char exe[4096];
+    ASSERT_TRUE(GetExecutablePath(exe, sizeof exe));
+    EXPECT_EQ(exe[0], '/');
+    const char* slash = strrchr(exe, '/');
+    EXPECT_STREQ(slash + 1, "test_platform");
+    char tiny[8];
+    EXPECT_FALSE(GetExecutablePath(tiny, sizeof tiny));
+}
+
+TEST(SystemServices, ScreenSizeComesFromTheVideoDriver)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    int w = 0, h = 0;
+    ASSERT_TRUE(GetScreenSize(&w, &h));
+    // The offscreen driver reports a fixed desktop.
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+}
+
+static uint32_t beepFrequency = 0, beepLength = 0;
+
+TEST(SystemServices, BeepHookCatchesTheTone)
+{
+    SetBeepHook([](uint32_t f, uint32_t ms) {
+        beepFrequency = f;
+        beepLength = ms;
+    });
+    PlatformBeep(1000, 1000);
+    EXPECT_EQ(beepFrequency, 1000u);
+    EXPECT_EQ(beepLength, 1000u);
+}
