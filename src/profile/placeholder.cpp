@@ -1,1 +1,0 @@
-// Holds the subsystem library together until its modules land.

@@ -1,0 +1,337 @@
+#include "profile/settings.h"
+
+#include <strings.h>
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/matching.h"
+#include "platform/atomic_file.h"
+#include "platform/game_path.h"
+#include "platform/user_folders.h"
+
+// Defaults until a profile is loaded; then the loaded profile's values for the run.
+VideoSettingsRecord VideoSettings;
+int SoundVol = 100;
+int MusicVol = 100;
+int ProfileRand = 0;
+int ProfileLock = 0;
+int ProfileLevel = 0;
+int Difficulty = 1;
+int Lifes = 3;
+int TotalTimePlaying = 0;
+int BallsShoot = 0;
+int BallsKilled = 0;
+int BonusesCollect = 0;
+
+char CurrentProfileName[64] = "default";  // set by LoadSettingsFile, logins and cycling
+char SettingsPath[260] = "Data\\settings.xml";
+TiXmlDocument* SettingsDocument = nullptr;  // replaced only by LoadSettingsFile
+void (*RankRecomputeHook)(bool silent) = nullptr;
+
+
+static void CopyName(char* out, size_t outSize, const char* name)
+{
+    size_t n = strnlen(name, outSize - 1);
+    memcpy(out, name, n);
+    out[n] = 0;
+}
+
+static void DiscardDocument()
+{
+    delete SettingsDocument;
+    SettingsDocument = nullptr;
+}
+
+// Skips from p to just past the first occurrence of token, or to end.
+static const char* SkipPast(const char* p, const char* end, const char* token)
+{
+    size_t n = strlen(token);
+    for (; p + n <= end; ++p)
+        if (memcmp(p, token, n) == 0) return p + n;
+    return end;
+}
+
+int MeasureXmlDepth(const char* text, size_t size)
+{
+    const char* p = text;
+    const char* end = text + size;
+    int depth = 0, deepest = 0;
+    while (p < end) {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        size_t left = size_t(end - p);
+        if (left >= 4 && memcmp(p, "<!--", 4) == 0) {
+            p = SkipPast(p + 4, end, "-->");
+        } else if (left >= 9 && memcmp(p, "<![CDATA[", 9) == 0) {
+            p = SkipPast(p + 9, end, "]]>");
+        } else if (left >= 2 && (p[1] == '?' || p[1] == '!')) {
+            p = SkipPast(p + 2, end, ">");
+        } else if (left >= 2 && p[1] == '/') {
+            if (depth > 0) --depth;
+            p = SkipPast(p + 2, end, ">");
+        } else {
+            // An opening tag: find its end outside quoted values.
+            const char* q = p + 1;
+            char quote = 0;
+            for (; q < end; ++q) {
+                if (quote) {
+                    if (*q == quote) quote = 0;
+                } else if (*q == '"' || *q == '\'') {
+                    quote = *q;
+                } else if (*q == '>') {
+                    break;
+                }
+            }
+            bool empty = q < end && q > p + 1 && q[-1] == '/';
+            if (!empty && ++depth > deepest) deepest = depth;
+            p = q < end ? q + 1 : end;
+        }
+    }
+    return deepest;
+}
+
+// A DOCTYPE with an internal subset makes the parser stop silently part-way.
+static bool HasInternalSubset(const char* text, size_t size)
+{
+    const char* end = text + size;
+    for (const char* p = text; p + 9 <= end; ++p) {
+        if (memcmp(p, "<!DOCTYPE", 9) != 0) continue;
+        for (const char* q = p + 9; q < end && *q != '>'; ++q)
+            if (*q == '[') return true;
+    }
+    return false;
+}
+
+// Reads and parses a settings document (a game path or a real one). Null when the file
+// is missing, too large, too deep, not XML, or has no Settings root element.
+static TiXmlDocument* ReadSettingsDocument(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFile(path, &bytes, MaxSettingsBytes)) return nullptr;
+    // Line ends become '\n' as the XML reader does when it loads a file itself.
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = char(bytes[i]);
+        if (c == '\r') {
+            text += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            text += c;
+        }
+    }
+    if (MeasureXmlDepth(text.data(), text.size()) > MaxSettingsDepth) return nullptr;
+    if (HasInternalSubset(text.data(), text.size())) return nullptr;
+    TiXmlDocument* doc = new TiXmlDocument();
+    doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    TiXmlElement* root = doc->RootElement();
+    if (doc->Error() || !root || strcmp(root->Value(), "Settings") != 0) {
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+bool LoadSettingsFile()
+{
+    char folder[260];
+    if (GetUserDataFolder(folder, sizeof folder)) {
+        if (!AppendPath(folder, sizeof folder, "Korvath/Vemra")) return false;
+        if (!FolderExists(folder) && !CreateFolderWithParents(folder)) return false;
+        char file[260];
+        CopyName(file, sizeof file, folder);
+        if (!AppendPath(file, sizeof file, "Settings.xml")) return false;
+        CopyName(SettingsPath, sizeof SettingsPath, file);
+        if (!PathExists(SettingsPath)) {
+            DiscardDocument();
+            SettingsDocument = ReadSettingsDocument("Data\\Settings.xml");
+            if (!SettingsDocument) return false;
+            if (!SaveSettingsFile()) {
+                DiscardDocument();
+                return false;
+            }
+        }
+    }
+    DiscardDocument();
+    SettingsDocument = ReadSettingsDocument(SettingsPath);
+    if (!SettingsDocument) return false;
+    const char* last = nullptr;
+    if (TiXmlElement* settings = SettingsDocument->FirstChildElement("Settings"))
+        if (TiXmlNode* first = settings->FirstChild())
+            if (first->ToText() && first->Value()[0]) last = first->Value();
+    CopyName(CurrentProfileName, sizeof CurrentProfileName, last ? last : "default");
+    return true;
+}
+
+const char* ProfileName(TiXmlElement* profile)
+{
+    if (!profile) return nullptr;
+    TiXmlNode* first = profile->FirstChild();
+    if (!first || !first->ToText() || !first->Value()[0]) return nullptr;
+    return first->Value();
+}
+
+TiXmlElement* FindProfile(const char* name)
+{
+    if (!SettingsDocument || !name) return nullptr;
+    TiXmlElement* settings = SettingsDocument->FirstChildElement("Settings");
+    if (!settings) return nullptr;
+    for (TiXmlElement* e = settings->FirstChildElement("Profile"); e; e = e->NextSiblingElement()) {
+        const char* n = ProfileName(e);
+        if (n && strcasecmp(n, name) == 0) return e;
+    }
+    return nullptr;
+}
+
+// Reads a decimal integer the way "%d" does (leading blanks, a sign, digits; anything
+// after is ignored). A missing, unparsable or out-of-range value leaves *value alone.
+static void ReadInt(TiXmlElement* element, const char* name, int* value)
+{
+    const char* text = element->Attribute(name);
+    if (!text) return;
+    const char* p = text;
+    while (isspace(static_cast<unsigned char>(*p))) ++p;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (!isdigit(static_cast<unsigned char>(*digits))) return;
+    errno = 0;
+    long v = strtol(p, nullptr, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return;
+    *value = int(v);
+}
+
+void LoadProfile(TiXmlElement* profile)
+{
+    if (!profile) return;
+    if (TiXmlElement* options = profile->FirstChildElement("Options")) {
+        if (const char* fs = options->Attribute("Fullscreen")) VideoSettings.Fullscreen = strcasecmp(fs, "true") == 0;
+        ReadInt(options, "Width", &VideoSettings.Width);
+        ReadInt(options, "Height", &VideoSettings.Height);
+        ReadInt(options, "SoundVol", &SoundVol);
+        ReadInt(options, "MusicVol", &MusicVol);
+    }
+    if (TiXmlElement* game = profile->FirstChildElement("GameData")) {
+        ReadInt(game, "Scores", &Score);
+        if (RankRecomputeHook) RankRecomputeHook(true);
+        ReadInt(game, "Rand", &ProfileRand);
+        ReadInt(game, "Lock", &ProfileLock);
+        ReadInt(game, "Level", &ProfileLevel);
+        ReadInt(game, "Difficulty", &Difficulty);
+        ReadInt(game, "Lifes", &Lifes);
+    }
+    if (TiXmlElement* stats = profile->FirstChildElement("Stats")) {
+        ReadInt(stats, "TotalTimePlaying", &TotalTimePlaying);
+        ReadInt(stats, "BallsShoot", &BallsShoot);
+        ReadInt(stats, "BallsKilled", &BallsKilled);
+        ReadInt(stats, "BonusesCollect", &BonusesCollect);
+    }
+}
+
+void SaveProfile(TiXmlElement* profile)
+{
+    if (!profile || !SettingsDocument) return;
+    if (TiXmlElement* settings = SettingsDocument->FirstChildElement("Settings"))
+        if (TiXmlNode* first = settings->FirstChild())
+            if (first->ToText()) first->SetValue(CurrentProfileName);
+    if (TiXmlElement* options = profile->FirstChildElement("Options")) {
+        options->SetAttribute("Width", VideoSettings.Width);
+        options->SetAttribute("Height", VideoSettings.Height);
+        options->SetAttribute("Fullscreen", VideoSettings.Fullscreen ? "true" : "false");
+        options->SetAttribute("SoundVol", SoundVol);
+        options->SetAttribute("MusicVol", MusicVol);
+    }
+    if (TiXmlElement* game = profile->FirstChildElement("GameData")) {
+        game->SetAttribute("Scores", Score);
+        game->SetAttribute("Rand", ProfileRand);
+        game->SetAttribute("Lock", ProfileLock);
+        game->SetAttribute("Level", ProfileLevel);
+        game->SetAttribute("Difficulty", Difficulty);
+        game->SetAttribute("Lifes", Lifes);
+    }
+    if (TiXmlElement* stats = profile->FirstChildElement("Stats")) {
+        stats->SetAttribute("TotalTimePlaying", TotalTimePlaying);
+        stats->SetAttribute("BallsShoot", BallsShoot);
+        stats->SetAttribute("BallsKilled", BallsKilled);
+        stats->SetAttribute("BonusesCollect", BonusesCollect);
+    }
+}
+
+bool SaveSettingsFile()
+{
+    if (!SettingsDocument) return false;
+    char real[4096];
+    if (!ResolveGamePath(SettingsPath, real, sizeof real)) return false;
+    AtomicFile file;
+    if (!BeginAtomicFile(&file, real)) return false;
+    // The XML library's own printing: the byte-order mark when the file had one, then
+    // every top-level node followed by a newline.
+    if (!SettingsDocument->SaveFile(file.file)) {
+        AbandonAtomicFile(&file);
+        return false;
+    }
+    return CommitAtomicFile(&file);
+}
+
+TiXmlElement* CreateProfile(const char* name)
+{
+    TiXmlElement* original = FindProfile("default");
+    if (!original || !name) return nullptr;
+    TiXmlElement* settings = SettingsDocument->FirstChildElement("Settings");
+    TiXmlNode* copy = original->Clone();
+    if (!copy) return nullptr;
+    if (TiXmlNode* first = copy->FirstChild()) first->SetValue(name);
+    TiXmlNode* added = settings->LinkEndChild(copy);
+    return added ? added->ToElement() : nullptr;
+}
+
+TiXmlElement* NextProfile(TiXmlElement* profile)
+{
+    if (!profile) return nullptr;
+    if (TiXmlElement* next = profile->NextSiblingElement("Profile")) return next;
+    TiXmlNode* parent = profile->Parent();
+    return parent ? parent->FirstChildElement("Profile") : nullptr;
+}
+
+static TiXmlElement* PreviousElementNamed(TiXmlNode* node, const char* name)
+{
+    for (TiXmlNode* n = node; n; n = n->PreviousSibling(name))
+        if (n != node && n->ToElement()) return n->ToElement();
+    return nullptr;
+}
+
+TiXmlElement* PreviousProfile(TiXmlElement* profile)
+{
+    if (!profile) return nullptr;
+    if (TiXmlElement* previous = PreviousElementNamed(profile, "Profile")) return previous;
+    TiXmlNode* parent = profile->Parent();
+    if (!parent) return nullptr;
+    TiXmlNode* last = parent->LastChild("Profile");
+    if (last && !last->ToElement()) last = PreviousElementNamed(last, "Profile");
+    return last ? last->ToElement() : nullptr;
+}
+
+static bool IsDefaultProfile(TiXmlElement* profile)
+{
+    const char* name = ProfileName(profile);
+    return name && strcasecmp(name, "default") == 0;
+}
+
+TiXmlElement* CycleProfile(bool forward)
+{
+    TiXmlElement* start = FindProfile(CurrentProfileName);
+    TiXmlElement* reached = forward ? NextProfile(start) : PreviousProfile(start);
+    if (IsDefaultProfile(reached)) reached = forward ? NextProfile(reached) : PreviousProfile(reached);
+    if (!reached || IsDefaultProfile(reached)) return nullptr;
+    const char* name = ProfileName(reached);
+    if (!name) return nullptr;
+    CopyName(CurrentProfileName, sizeof CurrentProfileName, name);
+    return reached;
+}
