@@ -1,0 +1,280 @@
+#include "audio/sound.h"
+
+#include "audio/audio_device.h"
+#include "platform/game_path.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alut.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kStreamBuffers = 4;
+const int kStreamBufferBytes = 131072;
+// A one-shot is decoded whole; a file claiming more than this is refused rather than
+// trusted (about six minutes of 44.1 kHz stereo).
+const int64_t kMaxOneShotBytes = 64ll << 20;
+// ov_read reports holes and errors one at a time; a stream that yields nothing else this
+// often in a row is treated as ended instead of spinning forever.
+const int kMaxReadErrorsInARow = 64;
+
+// The scratch area of stream refills, shared: only one fill runs at a time.
+char streamScratch[kStreamBufferBytes];
+
+size_t ReadCallback(void* out, size_t size, size_t count, void* source)
+{
+    return std::fread(out, 1, size * count, static_cast<FILE*>(source));
+}
+
+int SeekCallback(void* source, ogg_int64_t offset, int whence)
+{
+    FILE* file = static_cast<FILE*>(source);
+    int origin;
+    switch (whence) {
+    case 0: origin = SEEK_SET; break;
+    case 1: origin = SEEK_CUR; break;
+    case 2: origin = SEEK_END; break;
+    default: return -1;
+    }
+    std::clearerr(file);
+    return fseeko(file, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
+}
+
+// The file closes with its qcSound, not with the decoder.
+int CloseCallback(void*)
+{
+    return 0;
+}
+
+long TellCallback(void* source)
+{
+    FILE* file = static_cast<FILE*>(source);
+    if (std::ferror(file)) return -1;
+    return static_cast<long>(ftello(file));
+}
+
+const ov_callbacks kCallbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
+
+// Upper-cased characters after the last dot.
+std::string Extension(const char* fileName)
+{
+    const char* dot = std::strrchr(fileName, '.');
+    std::string ext = dot ? dot + 1 : "";
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// The buffer of an earlier one-shot of the same file (exact name); 0 when none. Stream
+// buffers are skipped: their contents change while the stream plays.
+ALuint FindCachedBuffer(const char* fileName)
+{
+    ALuint found = 0;
+    for (const auto& entry : bufferCache)
+        if (!entry.second.stream && entry.second.fileName == fileName) found = entry.first;
+    return found;
+}
+
+void CacheBuffer(ALuint buffer, const char* fileName, int rate, int format, bool stream)
+{
+    BufferInfo info;
+    info.buffer = buffer;
+    info.fileName = fileName;
+    info.rate = rate;
+    info.format = format;
+    info.stream = stream;
+    bufferCache[buffer] = info;
+}
+
+// Decodes up to byteCount bytes into area and uploads what was read. Returns whether the
+// file has more data (the area filled before the end of the stream).
+bool FillBuffer(OggVorbis_File* decoder, ALuint buffer, char* area, int byteCount, int* filledOut)
+{
+    int filled = 0;
+    long last = 0;
+    int errorsInARow = 0;
+    while (filled < byteCount) {
+        int section = 0;
+        last = ov_read(decoder, area + filled, byteCount - filled, 0, 2, 1, &section);
+        if (last == 0) break;
+        if (last < 0) {
+            if (++errorsInARow >= kMaxReadErrorsInARow) {
+                last = 0;
+                break;
+            }
+            continue;
+        }
+        errorsInARow = 0;
+        filled += static_cast<int>(last);
+    }
+    if (filled > 0) {
+        auto it = bufferCache.find(buffer);
+        if (it != bufferCache.end())
+            alBufferData(buffer, it->second.format, area, filled, it->second.rate);
+    }
+    if (filledOut) *filledOut = filled;
+    return last > 0;
+}
+
+}  // namespace
+
+qcSound::qcSound()
+    : velocity{0, 0, 0}, position{0, 0, 0}, looping(0), next(nullptr), source(0), decoder{},
+      comment(nullptr), info(nullptr), file(nullptr), streaming(0), decoderOpen(false)
+{
+}
+
+qcSound::~qcSound()
+{
+    if (decoderOpen) ov_clear(&decoder);
+    if (file) std::fclose(file);
+}
+
+bool qcSound::Load(const char* fileName, bool loop, bool stream)
+{
+    looping = loop ? 1 : 0;
+    if (!fileName || !AudioAvailable()) return false;
+
+    ALuint src = 0;
+    alGenSources(1, &src);
+    if (alGetError() != AL_NO_ERROR || src == 0) return false;
+    source = src;
+    alSourcef(source, AL_PITCH, 1.0f);
+    alSourcef(source, AL_GAIN, 1.0f);
+    alSourcefv(source, AL_POSITION, position);
+    alSourcefv(source, AL_VELOCITY, velocity);
+    alSourcei(source, AL_LOOPING, looping);
+
+    std::string ext = Extension(fileName);
+    bool ok = false;
+    if (ext == "WAV") {
+        ok = LoadWav(fileName);
+    } else if (ext == "OGG") {
+        streaming = stream ? 1 : 0;
+        ok = LoadOgg(fileName);
+    }
+    if (!ok) {
+        // A failed load gives its source back, so that plays of a missing file cannot
+        // use up the device's sources.
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alDeleteSources(1, &src);
+        source = 0;
+        streaming = 0;
+    }
+    return ok;
+}
+
+bool qcSound::LoadWav(const char* fileName)
+{
+    if (ALuint cached = FindCachedBuffer(fileName)) {
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(cached));
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFile(fileName, &bytes) || bytes.empty()) return false;
+    ALenum format = AL_FORMAT_MONO16;
+    ALsizei size = 0;
+    ALfloat rate = 22050;
+    void* data = alutLoadMemoryFromFileImage(bytes.data(), static_cast<ALsizei>(bytes.size()),
+                                             &format, &size, &rate);
+    if (!data) return false;
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (buffer == 0) {
+        std::free(data);
+        return false;
+    }
+    alBufferData(buffer, format, data, size, static_cast<ALsizei>(rate));
+    std::free(data);
+    CacheBuffer(buffer, fileName, static_cast<int>(rate), format, false);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    return true;
+}
+
+bool qcSound::LoadOgg(const char* fileName)
+{
+    if (!streaming) {
+        if (ALuint cached = FindCachedBuffer(fileName)) {
+            alSourcei(source, AL_BUFFER, static_cast<ALint>(cached));
+            return true;
+        }
+    }
+    file = OpenGameFile(fileName, "rb");
+    if (!file) return false;
+    if (ov_open_callbacks(file, &decoder, nullptr, 0, kCallbacks) < 0) return false;
+    decoderOpen = true;
+    comment = ov_comment(&decoder, -1);
+    info = ov_info(&decoder, -1);
+    if (!info || info->channels < 1 || info->rate <= 0) return false;
+    int rate = static_cast<int>(info->rate);
+    int format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+
+    if (!streaming) {
+        ogg_int64_t frames = ov_pcm_total(&decoder, -1);
+        if (frames <= 0 || frames * 4 > kMaxOneShotBytes) return false;
+        int byteCount = static_cast<int>(frames * 4);
+        std::vector<char> area(static_cast<size_t>(byteCount));
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (buffer == 0) return false;
+        CacheBuffer(buffer, fileName, rate, format, false);
+        int filled = 0;
+        FillBuffer(&decoder, buffer, area.data(), byteCount, &filled);
+        if (filled == 0) return false;  // the buffer stays cached but holds no sound
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        return true;
+    }
+
+    // Looping is done by rewinding the decoder, never by the source.
+    alSourcei(source, AL_LOOPING, 0);
+    for (int i = 0; i < kStreamBuffers; ++i) {
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (buffer == 0) return false;
+        CacheBuffer(buffer, fileName, rate, format, true);
+        int filled = 0;
+        FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+        if (filled == 0 && looping) {
+            // A looping file shorter than the ring goes on from its start, so that every
+            // queued buffer holds sound.
+            ov_pcm_seek(&decoder, 0);
+            FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+        }
+        if (filled == 0) {
+            if (i == 0) return false;  // not a single sample in the file
+            break;                     // a short file that plays once needs fewer buffers
+        }
+        alSourceQueueBuffers(source, 1, &buffer);
+    }
+    return true;
+}
+
+void qcSound::UpdateStream()
+{
+    if (!streaming || !decoderOpen) return;
+    ALint processed = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source, 1, &buffer);
+        if (buffer == 0) break;
+        int filled = 0;
+        bool more = FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+        if (!more) {
+            ov_pcm_seek(&decoder, 0);
+            // The end fell exactly on a buffer boundary: the buffer would otherwise be
+            // queued again with the sound it already played.
+            if (filled == 0 && looping)
+                FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+        }
+        alSourceQueueBuffers(source, 1, &buffer);
+        if (!more && !looping) alSourceStop(source);
+    }
+}

@@ -1,0 +1,33 @@
+// The one entry point for sound effects: fire-and-forget plays scaled by the per-file
+// volume table "sounds.ini", kept in a list until they have finished. Also home of the
+// three long-lived streams (the two music tracks and the crusher's working noise).
+#pragma once
+
+#include "audio/sound.h"
+
+const int kMaxSoundVolumes = 64;  // rows of "sounds.ini" beyond this are ignored
+const int kSoundNameLength = 128;
+
+struct SoundBank {
+    qcSound head;  // never loaded; its next link starts the list of playing one-shots
+    char names[kMaxSoundVolumes][kSoundNameLength];  // file names without the folder
+    int volumes[kMaxSoundVolumes];                   // percent
+    int count = 0;
+};
+
+extern SoundBank soundBank;  // for the whole run; the table is read once at start-up
+
+// Loaded looping and streaming by start-up, then driven by their owners.
+extern qcSound crusherNoise;  // "Sound\\Crusher_Work.ogg"
+extern qcSound menuMusic;     // "Sound\\trackmenu.ogg"
+extern qcSound gameMusic;     // "Sound\\track01_48kbps.ogg"
+
+// Reads the name/percent pairs of "sounds.ini"; false when the file does not open.
+bool LoadSoundVolumes();
+// Plays fileName ("Sound\\Name.ogg") once at gain trunc(percent x max(factor, 0)) / 100,
+// where percent comes from the table (100 without a row). False when it cannot load.
+bool PlaySound(const char* fileName, float factor);
+// Deletes the one-shots whose sources have stopped; once per frame.
+void CollectFinishedSounds();
+// The gain PlaySound gives a one-shot.
+float OneShotGain(int percent, float factor);

@@ -1,0 +1,172 @@
+// Fire-and-forget effects: the volume table, the gains, the list of playing one-shots
+// and its collection, mixed for real on OpenAL Soft's loopback device.
+#include "audio_fixture.h"
+
+#include "audio/audio_device.h"
+#include "audio/sound_bank.h"
+
+#include <AL/al.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using SoundBankTest = LoopbackTest;
+
+TEST_F(SoundBankTest, OneShotPlaysAndIsCollectedOnlyAfterItStops)
+{
+    WriteTone("Beep.ogg", kTestRate / 5, 1, kTestRate, 440);  // 0.2 s
+    ASSERT_TRUE(PlaySound("Sound\\Beep.ogg", 1.0f));
+    ASSERT_EQ(PlayingOneShots(), 1);
+    unsigned source = soundBank.head.next->source;
+
+    std::vector<int16_t> during = Render(kTestRate / 10);
+    EXPECT_GT(ChannelRms(during, 0, 0, during.size() / 2), 2000);
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 1) << "still playing";
+
+    std::vector<int16_t> after = Render(kTestRate / 5);
+    EXPECT_LT(ChannelRms(after, 0, after.size() / 2 - 1000, after.size() / 2), 2) << "silent once ended";
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 0);
+    EXPECT_FALSE(alIsSource(source)) << "the source is deleted with the one-shot";
+}
+
+TEST_F(SoundBankTest, SameEffectTwiceDecodesTheFileOnce)
+{
+    WriteTone("Click.ogg", 2000, 1, kTestRate, 1000);
+    ASSERT_TRUE(PlaySound("Sound\\Click.ogg", 1.0f));
+    ASSERT_EQ(bufferCache.size(), 1u);
+    // The second play must not need the file at all.
+    ASSERT_EQ(std::remove("Sound/Click.ogg"), 0);
+    ASSERT_TRUE(PlaySound("Sound\\Click.ogg", 1.0f));
+    EXPECT_EQ(bufferCache.size(), 1u);
+    ALint first = 0, second = 0;
+    alGetSourcei(soundBank.head.next->source, AL_BUFFER, &first);
+    alGetSourcei(soundBank.head.next->next->source, AL_BUFFER, &second);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(first, second);
+    // The cache matches the name exactly: another spelling is another file, and missing.
+    EXPECT_FALSE(PlaySound("Sound\\click.ogg", 1.0f));
+}
+
+TEST_F(SoundBankTest, OverlappingPlaysMixTogetherAndAreCollectedSeparately)
+{
+    WriteTone("Long.ogg", kTestRate / 2, 1, kTestRate, 300);
+    WriteTone("Short.ogg", kTestRate / 10, 1, kTestRate, 300);
+
+    ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 1.0f));
+    double single = ChannelRms(Render(kTestRate / 20), 0, 0, kTestRate / 20);
+    Render(kTestRate / 10);
+    CollectFinishedSounds();
+    ASSERT_EQ(PlayingOneShots(), 0);
+
+    ASSERT_TRUE(PlaySound("Sound\\Long.ogg", 0.2f));
+    ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0.2f));
+    ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0.2f));
+    ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0.2f));
+    EXPECT_EQ(PlayingOneShots(), 4);
+    // The same tone four times in phase at a fifth of the gain: 0.8 of one full play.
+    double four = ChannelRms(Render(kTestRate / 20), 0, 0, kTestRate / 20);
+    EXPECT_NEAR(four / single, 0.8, 0.08);
+
+    Render(kTestRate / 10);
+    CollectFinishedSounds();
+    ASSERT_EQ(PlayingOneShots(), 1) << "the three short plays are gone, the long one stays";
+    Render(kTestRate / 2);
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 0);
+}
+
+TEST_F(SoundBankTest, VolumeTableAndFactorGiveTheGain)
+{
+    WriteTextFile(dir.File("sounds.ini"),
+                  "Button_Click_01.ogg 60\n"
+                  "FISH_IN.OGG 33\n"
+                  "Loud.ogg 150\n");
+    ASSERT_TRUE(LoadSoundVolumes());
+    ASSERT_EQ(soundBank.count, 3);
+    struct Case {
+        const char* file;
+        float factor;
+        float gain;
+    } cases[] = {
+        {"Sound\\Fish_In.ogg", 0.5f, 0.16f},        // 33 x 0.5 = 16.5, cut to 16
+        {"Sound\\Fish_In.ogg", 1.0f, 0.33f},
+        {"Sound\\Button_Click_01.ogg", 1.0f, 0.6f},
+        {"Sound\\Other.ogg", 1.0f, 1.0f},           // no row: 100 %
+        {"Sound\\Other.ogg", 0.0f, 0.0f},
+        {"Sound\\Other.ogg", -2.0f, 0.0f},          // below 0 is silent too
+        {"Sound\\Loud.ogg", 0.5f, 0.75f},
+    };
+    for (const char* name : {"Fish_In.ogg", "Button_Click_01.ogg", "Other.ogg", "Loud.ogg"})
+        WriteTone(name, 1000, 1, kTestRate, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " x " + std::to_string(c.factor));
+        ASSERT_TRUE(PlaySound(c.file, c.factor));
+        qcSound* last = soundBank.head.next;
+        while (last->next) last = last->next;
+        ALfloat gain = -1;
+        alGetSourcef(last->source, AL_GAIN, &gain);
+        EXPECT_FLOAT_EQ(gain, c.gain);
+    }
+}
+
+TEST_F(SoundBankTest, SilentFactorIsSilentInTheMix)
+{
+    WriteTone("Tone.ogg", kTestRate / 5, 1, kTestRate, 440);
+    ASSERT_TRUE(PlaySound("Sound\\Tone.ogg", 0.0f));
+    std::vector<int16_t> out = Render(kTestRate / 10);
+    // Only the output's dither is left.
+    EXPECT_LT(ChannelRms(out, 0, 0, kTestRate / 10), 2);
+    EXPECT_LT(ChannelRms(out, 1, 0, kTestRate / 10), 2);
+}
+
+TEST_F(SoundBankTest, VolumeTableEdges)
+{
+    EXPECT_FALSE(LoadSoundVolumes()) << "no sounds.ini";
+    EXPECT_EQ(soundBank.count, 0);
+
+    std::string text(300, 'x');  // a token longer than a name may be
+    text += " 10\n";
+    for (int i = 0; i < 70; ++i) text += "Row" + std::to_string(i) + ".ogg " + std::to_string(i) + "\n";
+    WriteTextFile(dir.File("sounds.ini"), text);
+    ASSERT_TRUE(LoadSoundVolumes());
+    EXPECT_EQ(soundBank.count, kMaxSoundVolumes);
+    for (int i = 0; i < soundBank.count; ++i) EXPECT_LT(std::strlen(soundBank.names[i]), 128u);
+    WriteTone("Row5.ogg", 500, 1, kTestRate, 500);
+    WriteTone("Row69.ogg", 500, 1, kTestRate, 500);
+    ASSERT_TRUE(PlaySound("Sound\\Row5.ogg", 1.0f));
+    ALfloat gain = -1;
+    alGetSourcef(soundBank.head.next->source, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.05f);
+    ASSERT_TRUE(PlaySound("Sound\\Row69.ogg", 1.0f));
+    alGetSourcef(soundBank.head.next->next->source, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 1.0f) << "rows beyond the table have no effect";
+}
+
+TEST_F(SoundBankTest, FilesThatCannotPlayLeaveNothingBehind)
+{
+    WriteTone("Good.ogg", 4000, 1, kTestRate, 440);
+    std::vector<uint8_t> good;
+    {
+        FILE* f = std::fopen("Sound/Good.ogg", "rb");
+        ASSERT_NE(f, nullptr);
+        int c;
+        while ((c = std::fgetc(f)) != EOF) good.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+    }
+    WriteBinaryFile(dir.File("Sound/Empty.ogg"), {});
+    WriteBinaryFile(dir.File("Sound/Truncated.ogg"), std::vector<uint8_t>(good.begin(), good.begin() + 60));
+    WriteTextFile(dir.File("Sound/Text.ogg"), "this is not an Ogg Vorbis file at all\n");
+    WriteBinaryFile(dir.File("Sound/Good.mp3"), good);
+    // Many more failed plays than the device has sources: none may keep one.
+    for (int round = 0; round < 80; ++round)
+        for (const char* name : {"Sound\\Missing.ogg", "Sound\\Empty.ogg", "Sound\\Truncated.ogg",
+                                 "Sound\\Text.ogg", "Sound\\Good.mp3", "Sound\\Missing.wav", "x"})
+            ASSERT_FALSE(PlaySound(name, 1.0f)) << name;
+    EXPECT_EQ(PlayingOneShots(), 0);
+    CollectFinishedSounds();
+    ASSERT_TRUE(PlaySound("Sound\\Good.ogg", 1.0f));
+    EXPECT_GT(ChannelRms(Render(2000), 0, 0, 2000), 2000);
+}
