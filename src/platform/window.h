@@ -19,3 +19,23 @@ void DestroyPlatformWindow(PlatformWindow* window);
 // Samples the window's OpenGL framebuffer really has (0 when none).
 int PlatformWindowSamples(PlatformWindow* window);
 void GetPlatformWindowClientSize(PlatformWindow* window, int* width, int* height);
+// Outer position of the client area on the screen.
+void GetPlatformWindowPosition(PlatformWindow* window, int* x, int* y);
+const char* GetPlatformWindowCaption(PlatformWindow* window);
+
+// Shows the window normally (restoring it when minimised).
+void ShowPlatformWindow(PlatformWindow* window);
+void MinimizePlatformWindow(PlatformWindow* window);
+// Minimised by the desktop, or asked to be and not shown again since (a desktop without
+// a window manager cannot minimise anything).
+bool IsPlatformWindowMinimized(PlatformWindow* window);
+// Asks the window to close as its close button would: a close message follows.
+void RequestPlatformWindowClose(PlatformWindow* window);
+
+// Icon and cursor pictures from the install folder (game paths). False, leaving the
+// system default, when the file is missing or not a picture.
+bool SetPlatformWindowIcon(PlatformWindow* window, const char* gamePath);
+bool SetPlatformWindowCursor(PlatformWindow* window, const char* gamePath);
+// Makes the window's own cursor current; nothing when it has none.
+void ApplyPlatformWindowCursor(PlatformWindow* window);
+bool PlatformWindowHasCursor(PlatformWindow* window);

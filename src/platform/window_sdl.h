@@ -3,6 +3,26 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 struct PlatformWindow;
 
+using WindowProcedureFn = intptr_t (*)(PlatformWindow* window, uint32_t message, uintptr_t wParam,
+                                       intptr_t lParam);
+
+struct PlatformWindow {
+    SDL_Window* sdl;
+    int samples;
+    WindowProcedureFn procedure = nullptr;  // null: the default procedure
+    SDL_Cursor* cursor = nullptr;           // the class cursor; null keeps the system one
+    bool minimizeRequested = false;         // until the window is shown or restored again
+    bool closePosted = false;               // a close message is waiting; no second one
+};
+
 SDL_Window* PlatformWindowSdl(PlatformWindow* window);
+// The PlatformWindow made for an SDL window, or null (not ours, or destroyed).
+PlatformWindow* PlatformWindowFromSdl(SDL_Window* sdl);
+// Calls fn for every live window.
+void ForEachPlatformWindow(void (*fn)(PlatformWindow* window));
+// The message queue drops what it holds for a window that is being destroyed.
+void ForgetWindowMessages(PlatformWindow* window);

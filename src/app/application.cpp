@@ -1,0 +1,174 @@
+#include "app/application.h"
+
+#include <algorithm>
+
+#include "app/game_state.h"
+#include "app/hotkeys.h"
+#include "audio/audio_device.h"
+#include "platform/game_path.h"
+#include "platform/messages.h"
+#include "platform/shell_open.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "profile/settings.h"
+#include "ui/menu_commands.h"
+
+CDemoApp theApp;
+bool startupErrorFlag = false;  // set once by a failed installation check, never cleared
+const char WindowIconPath[] = "Data\\icon.png";
+const char WindowCursorPath[] = "Data\\cursor.png";
+
+static const char WindowClassName[] = "Quillcore";
+// The object whose WindowProc receives the window's messages: the one constructed last.
+static CApplication* messageTarget = nullptr;
+
+CApplication::CApplication()
+{
+    messageTarget = this;
+}
+
+intptr_t ForwardWindowMessage(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return messageTarget ? messageTarget->WindowProc(window, message, wParam, lParam)
+                         : DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+void ComputeWindowPosition(int screenWidth, int screenHeight, int width, int height, int* x, int* y)
+{
+    *x = std::clamp(screenWidth / 2 - width / 2, 0, 400);
+    *y = std::clamp(screenHeight / 2 - height / 2, 0, 300);
+}
+
+int CApplication::Run(AppInstance runInstance)
+{
+    instance = runInstance;
+    if (!RegisterWindowClass(WindowClassName, ForwardWindowMessage, WindowIconPath, WindowCursorPath)) return 1;
+    int screenWidth = 0, screenHeight = 0;
+    GetScreenSize(&screenWidth, &screenHeight);
+    PlatformWindowDesc desc{};
+    desc.caption = "Abyssara";
+    ComputeWindowPosition(screenWidth, screenHeight, width, height, &desc.x, &desc.y);
+    desc.width = width;
+    desc.height = height;
+    hwnd = CreateClassWindow(WindowClassName, desc);
+    if (!hwnd) return 1;
+    if (Init() < 0) return 1;
+    ShowPlatformWindow(hwnd);
+
+    WindowMessage message;
+    for (;;) {
+        if (PeekWindowMessage(&message)) {
+            if (!GetWindowMessage(&message)) break;
+            DispatchWindowMessage(&message);
+            continue;
+        }
+        if (active) {
+            if (resetFailures == 0) {
+                ProcessHotkeys();
+                UpdateView(device, &camera);
+            }
+            Frame();
+            if (resetFailures > 4) PostQuit(2);
+        } else {
+            PlatformSleep(1);
+        }
+    }
+    UnregisterWindowClass(WindowClassName);
+    return 0;
+}
+
+intptr_t CApplication::WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == MsgDestroy) {
+        Shutdown();
+        PostQuit(0);
+        if (window == hwnd) hwnd = nullptr;  // the platform frees it once this returns
+        return 0;
+    }
+    return DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+int32_t CApplication::Init()
+{
+    return 0;
+}
+
+void CApplication::ProcessHotkeys() {}
+
+int32_t CApplication::Frame()
+{
+    return 0;
+}
+
+void CApplication::Shutdown()
+{
+    // The drawing device is released here once the application creates one.
+    device = nullptr;
+}
+
+intptr_t CDemoApp::WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case MsgActivate:
+        if (!startupErrorFlag && (wParam >> 16) == 0) {
+            if (wParam != 0) {
+                active = true;
+            } else {
+                Paused = true;
+                active = false;
+                MinimizePlatformWindow(window);
+            }
+        }
+        break;
+    case MsgClose:
+        if (GameFileExists("play.url")) OpenUrlShortcut("play.url");
+        break;
+    case MsgSetCursor:
+        ApplyPlatformWindowCursor(window);
+        return 1;
+    case MsgNcHitTest:
+        if (VideoSettings.Fullscreen) return HitNowhere;
+        break;
+    case MsgKeyDown:
+        HandleMenuKey(int(wParam));
+        break;
+    case MsgSysKeyDown:
+        // Alt alone must not reach the desktop's window menu.
+        if (((lParam >> 29) & 1) && wParam == VkMenu) return 0;
+        break;
+    default:
+        break;
+    }
+    return CApplication::WindowProc(window, message, wParam, lParam);
+}
+
+int32_t CDemoApp::Init()
+{
+    // The installation check; the rest of the start-up comes with the drawing device.
+    if (!GameFileExists("play.url")) {
+        startupErrorFlag = true;
+        PlatformSleep(500);
+        ShowMessageBox(hwnd, "Error", "Some files are corrupt. The game may not run. Please reinstall the game.");
+        return AppFail;
+    }
+    return 0;
+}
+
+void CDemoApp::ProcessHotkeys()
+{
+    RunHotkeys(device, &camera);
+}
+
+int32_t CDemoApp::Frame()
+{
+    // Until a drawing device exists there is nothing to draw; resting here keeps an idle
+    // window from spinning a core.
+    if (!device) PlatformSleep(10);
+    return 0;
+}
+
+void CDemoApp::Shutdown()
+{
+    ShutdownAudio();
+    CApplication::Shutdown();
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/winmain.h"
+#include "platform/system.h"
+#include "profile/settings.h"
+#include "support/test_support.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+static int aboutBoxes = 0;
+static int otherBoxes = 0;
+
+static void CountBoxes(PlatformWindow* owner, const char* caption, const char*)
+{
+    EXPECT_EQ(owner, nullptr);
+    if (std::string(caption) == "About") {
+        ++aboutBoxes;
+    } else {
+        ++otherBoxes;
+    }
+}
+
+// A private home, no system-wide install file, and a scratch area for install folders.
+struct ProbeTest : ::testing::Test {
+    IsolatedHome home;
+    TempDir area;
+    char oldCwd[4096];
+    void SetUp() override
+    {
+        ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
+        setenv("XDG_CONFIG_DIRS", area.File("no-system-config").c_str(), 1);
+        MakeFolders(area.File("elsewhere"));
+        MakeFolders(area.File("bin"));
+        ASSERT_EQ(chdir(area.File("elsewhere").c_str()), 0);
+        SetMessageBoxHook(CountBoxes);
+        aboutBoxes = otherBoxes = 0;
+    }
+    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
+    void MakeInstall(const std::string& folder) { WriteTextFile(area.File(folder + "/DATA/GUI.XML"), "<GUI></GUI>"); }
+    void WriteInstallFile(const std::string& text)
+    {
+        WriteTextFile(home.config + "/Korvath/Vemra/install.ini", text);
+    }
+    std::string Cwd()
+    {
+        char cwd[4096];
+        EXPECT_TRUE(getcwd(cwd, sizeof cwd));
+        return cwd;
+    }
+    std::string Exe() { return area.File("bin/abyssara"); }
+};
+
+TEST_F(ProbeTest, DataInTheCurrentFolderIsUsedAsItIs)
+{
+    MakeInstall("elsewhere");
+    WriteInstallFile("InstallPath=" + area.File("CopyRight") + "\n");
+    EXPECT_EQ(ProbeDataFolder(Exe().c_str()), 0);
+    EXPECT_EQ(Cwd(), area.File("elsewhere"));
+    EXPECT_EQ(aboutBoxes, 0);
+}
+
+TEST_F(ProbeTest, DataBesideTheExecutableWinsOverTheInstallFile)
+{
+    MakeInstall("bin");
+    MakeInstall("CopyRight");
+    WriteInstallFile("InstallPath=" + area.File("CopyRight") + "\n");
+    EXPECT_EQ(ProbeDataFolder(Exe().c_str()), 0);
+    EXPECT_EQ(Cwd(), area.File("bin"));
+    EXPECT_EQ(aboutBoxes, 0);  // the install file was never read
+}
+
+TEST_F(ProbeTest, InstallFileOutcomes)
+{
+    struct Case {
+        const char* what;
+        std::string installFile;  // empty: none
+        const char* installFolder;  // made with data; null: none
+        int result;
+        int aboutBoxes;
+    } cases[] = {
+        {"no install file", "", nullptr, -1, 0},
+        {"no value", "Other=1\n", nullptr, -2, 0},
+        {"folder without data", "InstallPath=" + area.File("empty") + "\n", nullptr, -3, 0},
+        {"installed", "InstallPath=" + area.File("game") + "\n", "game", 0, 0},
+        {"credit folder", "InstallPath=" + area.File("MyCopyRight") + "\n", "MyCopyRight", 0, 1},
+        {"credit word in other case", "InstallPath=" + area.File("copyright") + "\n", "copyright", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(chdir(area.File("elsewhere").c_str()), 0);
+        fs::remove_all(home.config);
+        if (!c.installFile.empty()) WriteInstallFile(c.installFile);
+        if (c.installFolder) MakeInstall(c.installFolder);
+        aboutBoxes = 0;
+        EXPECT_EQ(ProbeDataFolder(Exe().c_str()), c.result) << c.what;
+        EXPECT_EQ(aboutBoxes, c.aboutBoxes) << c.what;
+        if (c.installFolder) {
+            EXPECT_EQ(Cwd(), area.File(c.installFolder)) << c.what;
+        }
+    }
+    EXPECT_EQ(otherBoxes, 0);
+}
+
+TEST_F(ProbeTest, StoredProfileThatIsGoneFallsBackToDefault)
+{
+    MakeInstall("elsewhere");
+    WriteTextFile(home.data + "/Korvath/Vemra/Settings.xml",
+                  "<Settings>Ghost<Profile>default<Options Width=\"1024\" Height=\"700\" /></Profile></Settings>");
+    ASSERT_EQ(ProbeDataFolder(Exe().c_str()), 0);
+    LoadStartupSettings();
+    EXPECT_STREQ(CurrentProfileName, "default");
+    EXPECT_EQ(theApp.width, 1024);
+    EXPECT_EQ(theApp.height, 700);
+}
+
+TEST_F(ProbeTest, WithoutAnyUsableProfileTheBuiltInSizeIsUsed)
+{
+    MakeInstall("elsewhere");
+    WriteTextFile(home.data + "/Korvath/Vemra/Settings.xml",
+                  "<Settings>Ghost<Profile>someone<Options Width=\"1024\" Height=\"700\" /></Profile></Settings>");
+    ASSERT_EQ(ProbeDataFolder(Exe().c_str()), 0);
+    LoadStartupSettings();
+    EXPECT_STREQ(CurrentProfileName, "default");
+    EXPECT_EQ(theApp.width, 800);
+    EXPECT_EQ(theApp.height, 600);
+}
+
+// The built game copied away from its data: the process status carries the probe's code
+// and no window is needed to find that out.
+TEST_F(ProbeTest, TheGameEndsWithTheProbeCodeAsItsStatus)
+{
+    std::string exe = area.File("bin/abyssara");
+    fs::copy_file(std::string(GAME_DIR) + "/abyssara", exe);
+    fs::permissions(exe, fs::perms::owner_all);
+    struct Case {
+        std::string installFile;
+        int status;
+    } cases[] = {
+        {"", 255},
+        {"InstallPath=\n", 254},
+        {"InstallPath=" + area.File("empty") + "\n", 253},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home.config);
+        if (!c.installFile.empty()) WriteInstallFile(c.installFile);
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.installFile;
+    }
+}
