@@ -8,6 +8,9 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unistd.h>
+
+#include "world/level_table.h"
 
 namespace {
 
@@ -134,6 +137,37 @@ TEST_F(LevelTableFile, ChaptersGetHarder)
     EXPECT_EQ(Attr(1, "NumColors"), 3);
     EXPECT_GE(Attr(54, "NumColors"), 5);
     EXPECT_GT(Attr(54, "Power"), Attr(1, "Power") * 3 / 2);
+}
+
+TEST_F(LevelTableFile, TheGameFindsEveryMapLevel)
+{
+    char oldCwd[4096];
+    ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
+    ASSERT_EQ(chdir(GAME_DIR), 0);
+    const bool loaded = LoadLevelTable();
+    ASSERT_EQ(chdir(oldCwd), 0);
+    ASSERT_TRUE(loaded);
+    for (int number : MapLevels) {
+        SCOPED_TRACE(number);
+        LevelRecord record{};
+        ASSERT_TRUE(FindLevel(number, &record));
+        EXPECT_STREQ(record.fileName, byNumber[number]->Attribute("Filename"));
+        EXPECT_EQ(record.numColors, Attr(number, "NumColors"));
+        EXPECT_EQ(record.power, Attr(number, "Power"));
+        EXPECT_EQ(record.throwSpeed, Attr(number, "ThrowSpeed"));
+        EXPECT_EQ(record.env, Attr(number, "Env"));
+        ASSERT_GT(record.fishGroupCount, 0);
+        if (number < 80) {
+            // The first group is the one bubbles catch fish from.
+            EXPECT_EQ(record.fishGroups[0].inBubble, 1);
+            EXPECT_EQ(record.fishGroups[0].count, 0);
+        }
+        for (int g = 0; g < record.fishGroupCount; ++g) {
+            EXPECT_GT(record.fishGroups[g].scale1, 0.0f);
+            EXPECT_GE(record.fishGroups[g].scale2, record.fishGroups[g].scale1);
+        }
+    }
+    FreeLevelTable();
 }
 
 } // namespace

@@ -38,17 +38,34 @@ Chord ChordOnDegree(int keyRoot, const int* scale, int degree, int size, bool su
 
 Chord VoiceNear(const Chord& chord, int centre)
 {
-    Chord v = chord;
-    for (int k = 0; k < v.count; ++k) {
-        while (v.notes[k] - centre > 6) v.notes[k] -= 12;
-        while (centre - v.notes[k] > 6) v.notes[k] += 12;
+    // Stacked thirds never put two tones a second apart, so seventh and ninth chords keep
+    // their stacking and only move by octaves; triads may also be inverted, which keeps
+    // the pad's middle steady from chord to chord.
+    auto mean = [](const Chord& c) {
+        double sum = 0;
+        for (int k = 0; k < c.count; ++k) sum += c.notes[k];
+        return c.count ? sum / c.count : 0.0;
+    };
+    Chord best = chord;
+    double bestDistance = 1e9;
+    const int inversions = chord.count <= 3 ? chord.count : 1;
+    Chord candidate = chord;
+    for (int inv = 0; inv < inversions; ++inv) {
+        for (int shift = -3; shift <= 3; ++shift) {
+            Chord moved = candidate;
+            for (int k = 0; k < moved.count; ++k) moved.notes[k] += 12 * shift;
+            const double distance = std::fabs(mean(moved) - centre);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = moved;
+            }
+        }
+        // Next inversion: the lowest note goes up an octave.
+        const int lowest = candidate.notes[0] + 12;
+        for (int k = 0; k + 1 < candidate.count; ++k) candidate.notes[k] = candidate.notes[k + 1];
+        candidate.notes[candidate.count - 1] = lowest;
     }
-    std::sort(v.notes, v.notes + v.count);
-    // Two tones a semitone or a tone apart in the same octave muddy a pad: spread them.
-    for (int k = 1; k < v.count; ++k)
-        if (v.notes[k] - v.notes[k - 1] < 3) v.notes[k] += 12;
-    std::sort(v.notes, v.notes + v.count);
-    return v;
+    return best;
 }
 
 void MakeSong(Song* song, double bpm, int beatsPerBar, int bars, int rate, uint32_t seed)
@@ -84,17 +101,23 @@ void PlayPad(Song* song, int bar, double beats, const Chord& chord, float amp, d
 void PlayArpeggio(Song* song, int bar, double beats, const Chord& chord, int stepsPerBeat, int low,
                   float amp, bool plucked)
 {
-    // The notes of two octaves of the chord above low, walked up and down.
-    int notes[MaxChordNotes * 2];
-    int count = 0;
-    for (int octave = 0; octave < 2; ++octave)
-        for (int k = 0; k < chord.count && k < 4; ++k) {
-            int n = chord.notes[k] + 12 * octave;
-            while (n < low) n += 12;
-            while (n >= low + 12 * (octave + 1)) n -= 12;
-            notes[count++] = n;
+    // The chord's tones (up to four) in the octave from low, then the octave above,
+    // walked up and down.
+    int notes[8];
+    const int tones = std::min(chord.count, 4);
+    for (int k = 0; k < tones; ++k) {
+        int n = chord.notes[k];
+        while (n < low) n += 12;
+        while (n >= low + 12) n -= 12;
+        int at = k;
+        while (at > 0 && notes[at - 1] > n) {
+            notes[at] = notes[at - 1];
+            --at;
         }
-    std::sort(notes, notes + count);
+        notes[at] = n;
+    }
+    for (int k = 0; k < tones; ++k) notes[tones + k] = notes[k] + 12;
+    const int count = 2 * tones;
     const int steps = int(beats * stepsPerBeat);
     const double step = 1.0 / stepsPerBeat;
     for (int i = 0; i < steps; ++i) {
