@@ -272,6 +272,21 @@ GfxResult GfxReset(GfxDevice* device, const GfxPresentParams& params);
 void GfxForceDeviceState(GfxDevice* device, GfxResult state);
 void GfxForceResetFailures(GfxDevice* device, int failingResets);
 
+// Samples per pixel the device really draws with: 0 when the driver offered none.
+int GfxGetMultisampleSamples(GfxDevice* device);
+// Dynamic buffers and render targets still alive: the ones a reset expects their
+// owners to have released. For tests of the frame's reset sequence.
+int GfxCountResetSensitiveObjects(GfxDevice* device);
+
+// Work the device handed to OpenGL since the last GfxResetStats: state changes that
+// reached the driver (a state set to its current value does not count) and draws.
+struct GfxStats {
+    uint32_t stateChanges;
+    uint32_t draws;
+};
+GfxStats GfxGetStats(GfxDevice* device);
+void GfxResetStats(GfxDevice* device);
+
 // Frame.
 GfxResult GfxClear(GfxDevice* device, uint32_t flags, uint32_t argb, float z);
 GfxResult GfxBeginScene(GfxDevice* device);

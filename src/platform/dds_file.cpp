@@ -1,0 +1,135 @@
+#include "platform/dds_file.h"
+
+#include <cstring>
+
+namespace {
+
+// Header fields we read, as offsets from the start of the file.
+enum : size_t {
+    kMagic = 0,
+    kHeaderSize = 4,
+    kHeight = 12,
+    kWidth = 16,
+    kDepth = 24,
+    kMipCount = 28,
+    kPfSize = 76,
+    kPfFlags = 80,
+    kPfFourCc = 84,
+    kPfBits = 88,
+    kPfRMask = 92,
+    kPfGMask = 96,
+    kPfBMask = 100,
+    kPfAMask = 104,
+    kCaps2 = 112,
+    kDataStart = 128,
+};
+
+enum : uint32_t {
+    kFlagMipCount = 0x20000,
+    kFlagDepth = 0x800000,
+    kPfAlphaPixels = 0x1,
+    kPfFourCcFlag = 0x4,
+    kPfRgb = 0x40,
+    kCaps2Cube = 0x200,
+    kCaps2Volume = 0x200000,
+};
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+uint32_t FourCc(const char* s) { return ReadU32(reinterpret_cast<const uint8_t*>(s)); }
+
+bool PickFormat(const uint8_t* h, DdsFormat* out)
+{
+    uint32_t flags = ReadU32(h + kPfFlags);
+    if (flags & kPfFourCcFlag) {
+        uint32_t cc = ReadU32(h + kPfFourCc);
+        if (cc == FourCc("DXT1")) *out = DDS_DXT1;
+        else if (cc == FourCc("DXT3")) *out = DDS_DXT3;
+        else if (cc == FourCc("DXT5")) *out = DDS_DXT5;
+        else return false;
+        return true;
+    }
+    if (!(flags & kPfRgb)) return false;
+    uint32_t bits = ReadU32(h + kPfBits);
+    uint32_t r = ReadU32(h + kPfRMask), g = ReadU32(h + kPfGMask), b = ReadU32(h + kPfBMask);
+    uint32_t a = (flags & kPfAlphaPixels) ? ReadU32(h + kPfAMask) : 0;
+    if (bits == 32 && r == 0x00FF0000 && g == 0x0000FF00 && b == 0x000000FF) {
+        if (a == 0xFF000000) *out = DDS_ARGB8888;
+        else if (a == 0) *out = DDS_XRGB8888;
+        else return false;
+        return true;
+    }
+    if (bits == 16 && r == 0xF800 && g == 0x07E0 && b == 0x001F && a == 0) {
+        *out = DDS_RGB565;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+size_t DdsLevelSize(DdsFormat format, int width, int height)
+{
+    size_t w = width > 0 ? (size_t)width : 1, h = height > 0 ? (size_t)height : 1;
+    switch (format) {
+    case DDS_ARGB8888:
+    case DDS_XRGB8888: return w * h * 4;
+    case DDS_RGB565: return w * h * 2;
+    case DDS_DXT1: return ((w + 3) / 4) * ((h + 3) / 4) * 8;
+    case DDS_DXT3:
+    case DDS_DXT5: return ((w + 3) / 4) * ((h + 3) / 4) * 16;
+    }
+    return 0;
+}
+
+int DdsFullChainLevels(int width, int height)
+{
+    int levels = 1;
+    while (width > 1 || height > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        ++levels;
+    }
+    return levels;
+}
+
+bool ParseDds(const uint8_t* data, size_t size, DdsImage* out)
+{
+    if (!data || size < kDataStart) return false;
+    if (std::memcmp(data + kMagic, "DDS ", 4) != 0) return false;
+    if (ReadU32(data + kHeaderSize) != 124 || ReadU32(data + kPfSize) != 32) return false;
+    uint32_t flags = ReadU32(data + 8);
+    uint32_t width = ReadU32(data + kWidth), height = ReadU32(data + kHeight);
+    if (width == 0 || height == 0 || width > (uint32_t)kDdsMaxDimension ||
+        height > (uint32_t)kDdsMaxDimension)
+        return false;
+    uint32_t caps2 = ReadU32(data + kCaps2);
+    if (caps2 & (kCaps2Cube | kCaps2Volume)) return false;
+    if ((flags & kFlagDepth) && ReadU32(data + kDepth) > 1) return false;
+
+    DdsImage img = {};
+    img.width = (int)width;
+    img.height = (int)height;
+    if (!PickFormat(data, &img.format)) return false;
+    int fullChain = DdsFullChainLevels(img.width, img.height);
+    uint32_t mips = (flags & kFlagMipCount) ? ReadU32(data + kMipCount) : 1;
+    if (mips == 0) mips = 1;  // writers that set the flag with a zero count mean one level
+    if (mips > (uint32_t)fullChain) return false;
+    img.levels = (int)mips;
+
+    size_t offset = kDataStart;
+    int w = img.width, h = img.height;
+    for (int i = 0; i < img.levels; ++i) {
+        size_t bytes = DdsLevelSize(img.format, w, h);
+        if (bytes > size - offset) return false;
+        img.level[i] = {data + offset, bytes, w, h};
+        offset += bytes;
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    *out = img;
+    return true;
+}

@@ -1,0 +1,224 @@
+// Vertex and index buffers in OpenGL buffer objects, and the draw calls.
+//
+// Every buffer keeps a copy of its bytes: a lock hands out a pointer into the copy,
+// the unlock sends the locked range to OpenGL. So reading locks see what was written
+// and nothing needs reloading after a reset.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gfx_internal.h"
+
+namespace {
+
+bool LockRange(uint32_t size, uint32_t offset, uint32_t* bytes)
+{
+    if (offset > size) return false;
+    if (*bytes == 0) *bytes = size - offset;  // zero locks everything from offset on
+    return *bytes <= size - offset;
+}
+
+GLenum UsageHint(GfxUsage usage)
+{
+    return usage == GFX_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+}
+
+// Sends the locked range to the buffer object bound at target.
+void Upload(GLenum target, GLuint id, GfxUsage usage, uint32_t size, const uint8_t* copy,
+            uint32_t offset, uint32_t bytes, uint32_t flags)
+{
+    if (flags & GFX_LOCK_READONLY) return;
+    glBindBuffer(target, id);
+    if ((flags & GFX_LOCK_DISCARD) || (offset == 0 && bytes == size)) {
+        // A discard lock promises the old contents are not needed: fresh storage lets
+        // the driver go on without waiting for draws still reading the old.
+        glBufferData(target, size, copy, UsageHint(usage));
+        return;
+    }
+    glBufferSubData(target, offset, bytes, copy + offset);
+}
+
+}  // namespace
+
+GfxVertexBuffer* GfxCreateVertexBuffer(GfxDevice* device, uint32_t bytes, GfxUsage usage,
+                                       uint32_t fvf)
+{
+    if (!device || bytes == 0) return nullptr;
+    uint8_t* copy = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (!copy) return nullptr;
+    GfxVertexBuffer* b = new GfxVertexBuffer();
+    b->device = device;
+    b->bytes = bytes;
+    b->usage = usage;
+    b->fvf = fvf;
+    b->copy = copy;
+    glGenBuffers(1, &b->id);
+    glBindBuffer(GL_ARRAY_BUFFER, b->id);
+    glBufferData(GL_ARRAY_BUFFER, bytes, copy, UsageHint(usage));
+    device->arrayBuffer = b->id;
+    if (usage == GFX_USAGE_DYNAMIC) ++device->resetSensitiveObjects;
+    return b;
+}
+
+void* GfxLockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uint32_t bytes, uint32_t flags)
+{
+    if (!buffer || buffer->locked || !LockRange(buffer->bytes, offset, &bytes)) return nullptr;
+    buffer->locked = true;
+    buffer->lockOffset = offset;
+    buffer->lockBytes = bytes;
+    buffer->lockFlags = flags;
+    return buffer->copy + offset;
+}
+
+void GfxUnlockVertexBuffer(GfxVertexBuffer* buffer)
+{
+    if (!buffer || !buffer->locked) return;
+    buffer->locked = false;
+    Upload(GL_ARRAY_BUFFER, buffer->id, buffer->usage, buffer->bytes, buffer->copy,
+           buffer->lockOffset, buffer->lockBytes, buffer->lockFlags);
+    buffer->device->arrayBuffer = buffer->id;
+}
+
+uint32_t GfxVertexBufferSize(const GfxVertexBuffer* buffer) { return buffer ? buffer->bytes : 0; }
+
+void GfxReleaseVertexBuffer(GfxVertexBuffer* buffer)
+{
+    if (!buffer) return;
+    GfxDevice* d = buffer->device;
+    if (d->stream == buffer) {
+        d->stream = nullptr;
+        d->dirty |= GFX_DIRTY_ARRAYS;
+    }
+    if (d->arrayBuffer == buffer->id) d->arrayBuffer = 0;
+    glDeleteBuffers(1, &buffer->id);
+    if (buffer->usage == GFX_USAGE_DYNAMIC) --d->resetSensitiveObjects;
+    std::free(buffer->copy);
+    delete buffer;
+}
+
+GfxIndexBuffer* GfxCreateIndexBuffer(GfxDevice* device, uint32_t bytes, GfxUsage usage)
+{
+    if (!device || bytes == 0) return nullptr;
+    uint8_t* copy = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (!copy) return nullptr;
+    GfxIndexBuffer* b = new GfxIndexBuffer();
+    b->device = device;
+    b->bytes = bytes;
+    b->usage = usage;
+    b->copy = copy;
+    glGenBuffers(1, &b->id);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->id);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, copy, UsageHint(usage));
+    device->elementBuffer = b->id;
+    if (usage == GFX_USAGE_DYNAMIC) ++device->resetSensitiveObjects;
+    return b;
+}
+
+void* GfxLockIndexBuffer(GfxIndexBuffer* buffer, uint32_t offset, uint32_t bytes, uint32_t flags)
+{
+    if (!buffer || buffer->locked || !LockRange(buffer->bytes, offset, &bytes)) return nullptr;
+    buffer->locked = true;
+    buffer->lockOffset = offset;
+    buffer->lockBytes = bytes;
+    buffer->lockFlags = flags;
+    return buffer->copy + offset;
+}
+
+void GfxUnlockIndexBuffer(GfxIndexBuffer* buffer)
+{
+    if (!buffer || !buffer->locked) return;
+    buffer->locked = false;
+    if (!(buffer->lockFlags & GFX_LOCK_READONLY)) {
+        const uint8_t* p = buffer->copy + (buffer->lockOffset & ~1u);
+        const uint8_t* end = buffer->copy + buffer->lockOffset + buffer->lockBytes;
+        for (; p + 2 <= end; p += 2) {
+            uint16_t index;
+            std::memcpy(&index, p, 2);
+            if (index > buffer->maxIndex) buffer->maxIndex = index;
+        }
+    }
+    Upload(GL_ELEMENT_ARRAY_BUFFER, buffer->id, buffer->usage, buffer->bytes, buffer->copy,
+           buffer->lockOffset, buffer->lockBytes, buffer->lockFlags);
+    buffer->device->elementBuffer = buffer->id;
+}
+
+uint32_t GfxIndexBufferSize(const GfxIndexBuffer* buffer) { return buffer ? buffer->bytes : 0; }
+
+void GfxReleaseIndexBuffer(GfxIndexBuffer* buffer)
+{
+    if (!buffer) return;
+    GfxDevice* d = buffer->device;
+    if (d->indices == buffer) d->indices = nullptr;
+    if (d->elementBuffer == buffer->id) d->elementBuffer = 0;
+    glDeleteBuffers(1, &buffer->id);
+    if (buffer->usage == GFX_USAGE_DYNAMIC) --d->resetSensitiveObjects;
+    std::free(buffer->copy);
+    delete buffer;
+}
+
+namespace {
+
+bool PrimitiveShape(GfxPrimitive type, uint32_t primitives, GLenum* mode, uint32_t* vertices)
+{
+    if (primitives == 0) return false;
+    if (type == GFX_TRIANGLE_LIST) {
+        *mode = GL_TRIANGLES;
+        *vertices = primitives * 3;
+    } else if (type == GFX_TRIANGLE_STRIP) {
+        *mode = GL_TRIANGLE_STRIP;
+        *vertices = primitives + 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The draw must stay inside its buffer: OpenGL would read past it otherwise.
+bool StreamReady(GfxDevice* d)
+{
+    return d->stream && !d->stream->locked && d->stride >= 12;
+}
+
+}  // namespace
+
+GfxResult GfxDrawPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t startVertex,
+                           uint32_t primitiveCount)
+{
+    if (!device || !StreamReady(device)) return GFX_FAIL;
+    GLenum mode;
+    uint32_t count;
+    if (!PrimitiveShape(type, primitiveCount, &mode, &count)) return GFX_FAIL;
+    uint64_t end = ((uint64_t)startVertex + count) * device->stride;
+    if (end > device->stream->bytes) return GFX_FAIL;
+    GfxFlushStates(device);
+    glDrawArrays(mode, (GLint)startVertex, (GLsizei)count);
+    ++device->stats.draws;
+    return GFX_OK;
+}
+
+GfxResult GfxDrawIndexedPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t minIndex,
+                                  uint32_t vertexCount, uint32_t startIndex,
+                                  uint32_t primitiveCount)
+{
+    (void)minIndex;
+    (void)vertexCount;
+    if (!device || !StreamReady(device) || !device->indices || device->indices->locked)
+        return GFX_FAIL;
+    GLenum mode;
+    uint32_t count;
+    if (!PrimitiveShape(type, primitiveCount, &mode, &count)) return GFX_FAIL;
+    uint64_t endIndex = ((uint64_t)startIndex + count) * 2;
+    if (endIndex > device->indices->bytes) return GFX_FAIL;
+    // No index written so far may reach past the vertices.
+    uint64_t lastVertex = (uint64_t)device->baseVertex + device->indices->maxIndex + 1;
+    if (lastVertex * device->stride > device->stream->bytes) return GFX_FAIL;
+    GfxFlushStates(device);
+    if (device->elementBuffer != device->indices->id) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, device->indices->id);
+        device->elementBuffer = device->indices->id;
+    }
+    const char* offset = nullptr;
+    glDrawElementsBaseVertex(mode, (GLsizei)count, GL_UNSIGNED_SHORT, offset + startIndex * 2,
+                             (GLint)device->baseVertex);
+    ++device->stats.draws;
+    return GFX_OK;
+}

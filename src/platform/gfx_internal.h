@@ -1,0 +1,151 @@
+// Private to the drawing device (gfx_*.cpp): the records behind the handles of gfx.h
+// and the OpenGL state they carry.
+//
+// How the game's conventions land on OpenGL:
+// - Matrices: a row-major row-vector matrix has the same sixteen floats as OpenGL's
+//   column-major column-vector one, so world x view loads unchanged as the modelview.
+//   The projection is followed by z' = 2z - w, because the game's projections end at
+//   depth 0..1 and OpenGL clips at -1..1; with glDepthRange(0, 1) window depth then
+//   equals the game's depth.
+// - Winding: both judge it as the finished picture shows it (the game's screen y
+//   points down, OpenGL's window y up, but the picture is the same), so culling
+//   clockwise is glFrontFace(GL_CCW) with back faces culled: the game's visible
+//   triangles run counter-clockwise on screen. A pixel test holds this down.
+// - Texture origin: images are uploaded top row first, so v = 0 is the top row for
+//   OpenGL too. Drawing into a render-target texture flips y in the projection (and
+//   the winding with it) so that the picture lands in the texture top row first.
+// - Lights: a directional light shines along its direction; OpenGL wants the way
+//   towards the light, so the position is (-direction, 0), set while the modelview
+//   holds only the view matrix, and set again whenever the view changes.
+// - Texture coordinates: camera-space position is eye-linear generation with identity
+//   planes; normal and reflection vector are the normal and reflection maps. OpenGL
+//   always divides by q, so the texture matrix moves the divisor the game asks for
+//   (or 1) into q.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include "platform/gfx.h"
+
+constexpr int kGfxStages = 2;     // the game uses two texture stages
+constexpr int kGfxLights = 8;     // lights 8 and above are refused
+constexpr int kGfxRenderStates = 160;  // game state numbers are all below this
+constexpr int kGfxStageStates = 32;
+
+struct GfxSamplerParams {
+    GLint minFilter, magFilter, wrapS, wrapT;
+    GLfloat anisotropy;
+};
+
+struct GfxTexture {
+    GfxDevice* device;
+    GLuint id;
+    int width, height, levels;
+    GfxFormat format;
+    bool renderTarget;
+    GfxSamplerParams applied;  // what the texture object holds now
+};
+
+struct GfxVertexBuffer {
+    GfxDevice* device;
+    GLuint id;
+    uint32_t bytes;
+    GfxUsage usage;
+    uint32_t fvf;
+    uint8_t* copy;  // what was written; locks hand out pointers into it
+    uint32_t lockOffset, lockBytes, lockFlags;
+    bool locked;
+};
+
+struct GfxIndexBuffer {
+    GfxDevice* device;
+    GLuint id;
+    uint32_t bytes;
+    GfxUsage usage;
+    uint8_t* copy;
+    uint32_t lockOffset, lockBytes, lockFlags;
+    bool locked;
+    uint16_t maxIndex;  // the largest index ever written, to keep draws inside the vertices
+};
+
+struct GfxRenderSurface {
+    GfxDevice* device;
+    GLuint framebuffer;
+    int width, height;
+    GfxFormat format;
+    GfxTexture* target;  // while between Begin and End
+};
+
+// Dirty bits: what must reach OpenGL before the next draw.
+enum : uint32_t {
+    GFX_DIRTY_MODELVIEW = 1u << 0,
+    GFX_DIRTY_PROJECTION = 1u << 1,
+    GFX_DIRTY_LIGHTS = 1u << 2,   // positions (view changed) or parameters
+    GFX_DIRTY_MATERIAL = 1u << 3,
+    GFX_DIRTY_STAGES = 1u << 4,   // combiners, texgen, texture matrices
+    GFX_DIRTY_ARRAYS = 1u << 5,   // vertex array pointers
+    GFX_DIRTY_CULL = 1u << 6,
+    GFX_DIRTY_ALL = 0xFFFFFFFFu,
+};
+
+struct GfxDevice {
+    PlatformWindow* window;
+    SDL_Window* sdl;
+    SDL_GLContext context;
+    GfxPresentParams params;
+    int samples;        // of the window's framebuffer
+    int maxAnisotropy;  // 1 when the driver has none
+
+    // Emulated device loss (see GfxReset).
+    bool needsReset;
+    GfxResult forcedState;
+    int failingResets;
+    int resetSensitiveObjects;  // dynamic buffers and render targets alive
+
+    // The game's state, as last set.
+    uint32_t renderState[kGfxRenderStates];
+    uint32_t stageState[kGfxStages][kGfxStageStates];
+    Mat4 world, view, projection, texture[kGfxStages];
+    GfxMaterial material;
+    GfxLight light[kGfxLights];
+    bool lightOn[kGfxLights];
+    GfxTexture* boundTexture[kGfxStages];
+    uint32_t fvf;
+    GfxVertexBuffer* stream;
+    uint32_t stride;
+    GfxIndexBuffer* indices;
+    uint32_t baseVertex;
+
+    uint32_t dirty;
+    bool inSurface;    // drawing into a render-target texture: y is flipped
+    int targetHeight;  // of what is drawn into now, for read-back
+    Viewport viewport;
+
+    GLuint whiteTexture;  // stands in for a missing texture on an active stage
+    GfxStats stats;
+
+    // What OpenGL holds now, so that unchanged values are not sent again.
+    bool colourMaterialOn;
+    bool colourArrayOn;
+    bool normalArrayOn;
+    bool texcoordArrayOn[kGfxStages];
+    bool unitEnabled[kGfxStages];
+    GLuint unitTexture[kGfxStages];
+    GLint unitEnv[kGfxStages][12];
+    uint32_t unitTexgen[kGfxStages];  // GFX_TCI_* mode, or ~0 for unknown
+    Mat4 unitMatrix[kGfxStages];
+    GLuint arrayBuffer, elementBuffer;
+    uint32_t arraysFvf, arraysStride;
+};
+
+// Builds the OpenGL side of a fresh device: every state to the game's defaults.
+void GfxResetStates(GfxDevice* device);
+// Applies whatever the dirty bits say before a draw.
+void GfxFlushStates(GfxDevice* device);
+void GfxApplyViewport(GfxDevice* device, int width, int height);
+// The OpenGL texture an active stage samples from.
+GLuint GfxTextureName(GfxDevice* device, int stage);
+void GfxCountStateChange(GfxDevice* device);

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "lib/dds_writer.h"
+#include "platform/dds_file.h"
+
+namespace {
+
+std::vector<uint32_t> Gradient(int w, int h)
+{
+    std::vector<uint32_t> p((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[(size_t)y * w + x] = (uint32_t)(0x80 + x) << 24 | (uint32_t)(x * 16) << 16 |
+                                   (uint32_t)(y * 16) << 8 | 0x40;
+    return p;
+}
+
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
+}  // namespace
+
+TEST(DdsFile, UncompressedRoundTripKeepsEveryLevel)
+{
+    std::vector<uint32_t> img = Gradient(8, 4);
+    std::vector<uint8_t> file = EncodeDds(img, 8, 4, DDS_WRITE_ARGB8888, true);
+    DdsImage dds;
+    ASSERT_TRUE(ParseDds(file.data(), file.size(), &dds));
+    EXPECT_EQ(dds.format, DDS_ARGB8888);
+    EXPECT_EQ(dds.width, 8);
+    EXPECT_EQ(dds.height, 4);
+    ASSERT_EQ(dds.levels, 4);  // 8x4, 4x2, 2x1, 1x1
+    ASSERT_EQ(dds.level[0].size, img.size() * 4);
+    EXPECT_EQ(std::memcmp(dds.level[0].data, img.data(), dds.level[0].size), 0);
+    std::vector<uint32_t> half = HalveImage(img, 8, 4);
+    ASSERT_EQ(dds.level[1].size, half.size() * 4);
+    EXPECT_EQ(std::memcmp(dds.level[1].data, half.data(), dds.level[1].size), 0);
+    EXPECT_EQ(dds.level[3].width, 1);
+    EXPECT_EQ(dds.level[3].height, 1);
+    EXPECT_EQ(dds.level[3].data + 4, file.data() + file.size());
+
+    // The box filter averages each channel of the four pixels.
+    std::vector<uint32_t> four = {0xFF000000, 0xFF0000FF, 0x00FF0000, 0x0000FF00};
+    EXPECT_EQ(HalveImage(four, 2, 2)[0], 0x80404040u);
+
+    struct Case {
+        DdsWriteFormat write;
+        DdsFormat read;
+        size_t bytesPerPixel;
+    } cases[] = {{DDS_WRITE_XRGB8888, DDS_XRGB8888, 4}, {DDS_WRITE_RGB565, DDS_RGB565, 2}};
+    for (const Case& c : cases) {
+        file = EncodeDds(img, 8, 4, c.write, false);
+        ASSERT_TRUE(ParseDds(file.data(), file.size(), &dds));
+        EXPECT_EQ(dds.format, c.read);
+        EXPECT_EQ(dds.levels, 1);
+        EXPECT_EQ(dds.level[0].size, 32 * c.bytesPerPixel);
+    }
+    // RGB565 of pixel (3, 2): r = 48 -> 6, g = 32 -> 8, b = 0x40 -> 8.
+    uint16_t p565;
+    std::memcpy(&p565, dds.level[0].data + (2 * 8 + 3) * 2, 2);
+    EXPECT_EQ(p565, (6 << 11) | (8 << 5) | 8);
+}
+
+TEST(DdsFile, CompressedLevelsAreWholeBlocks)
+{
+    struct Case {
+        DdsWriteFormat write;
+        DdsFormat read;
+        size_t block;
+    } cases[] = {{DDS_WRITE_DXT1, DDS_DXT1, 8}, {DDS_WRITE_DXT3, DDS_DXT3, 16},
+                 {DDS_WRITE_DXT5, DDS_DXT5, 16}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = EncodeDds(Gradient(5, 3), 5, 3, c.write, true);
+        DdsImage dds;
+        ASSERT_TRUE(ParseDds(file.data(), file.size(), &dds)) << c.write;
+        EXPECT_EQ(dds.format, c.read);
+        ASSERT_EQ(dds.levels, 3);  // 5x3, 2x1, 1x1
+        EXPECT_EQ(dds.level[0].size, 2 * c.block);
+        EXPECT_EQ(dds.level[1].size, c.block);
+        EXPECT_EQ(dds.level[2].size, c.block);
+        EXPECT_EQ(file.size(), 128 + 4 * c.block);
+    }
+}
+
+TEST(DdsFile, ShortFilesAreRefusedAtEveryCut)
+{
+    for (DdsWriteFormat f : {DDS_WRITE_ARGB8888, DDS_WRITE_RGB565, DDS_WRITE_DXT1, DDS_WRITE_DXT5}) {
+        std::vector<uint8_t> file = EncodeDds(Gradient(16, 8), 16, 8, f, true);
+        DdsImage dds;
+        ASSERT_TRUE(ParseDds(file.data(), file.size(), &dds));
+        for (size_t cut : {(size_t)0, (size_t)3, (size_t)127, (size_t)128, file.size() / 2,
+                           file.size() - 1}) {
+            // A copy of exactly the cut length, so that reading past it would be caught
+            // by the address sanitiser.
+            std::vector<uint8_t> shortFile(file.begin(), file.begin() + (long)cut);
+            EXPECT_FALSE(ParseDds(shortFile.data(), shortFile.size(), &dds)) << f << " cut " << cut;
+        }
+    }
+    EXPECT_FALSE(ParseDds(nullptr, 1000, nullptr));
+}
+
+TEST(DdsFile, LyingHeadersAreRefused)
+{
+    const std::vector<uint8_t> good = EncodeDds(Gradient(4, 4), 4, 4, DDS_WRITE_ARGB8888, true);
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"magic", 0, 0x20534444 + 1},
+        {"header size", 4, 100},
+        {"zero height", 12, 0},
+        {"zero width", 16, 0},
+        {"huge width", 16, 100000},
+        {"width beyond the data", 16, 64},
+        {"more levels than a chain", 28, 4},
+        {"level count far past the data", 28, 0x7FFFFFFF},
+        {"pixel format size", 76, 24},
+        {"neither rgb nor fourcc", 80, 0x1},
+        {"24-bit pixels", 88, 24},
+        {"odd red mask", 92, 0x00FF00FF},
+        {"odd alpha mask", 104, 0x0000FFFF},
+        {"cube map", 112, 0x200 | 0xFC00},
+        {"volume", 112, 0x200000},
+    };
+    DdsImage dds;
+    ASSERT_TRUE(ParseDds(good.data(), good.size(), &dds));
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = good;
+        PutU32(file, c.at, c.value);
+        EXPECT_FALSE(ParseDds(file.data(), file.size(), &dds)) << c.what;
+    }
+    // A four-character code we do not read.
+    std::vector<uint8_t> dxt = EncodeDds(Gradient(4, 4), 4, 4, DDS_WRITE_DXT5, false);
+    ASSERT_TRUE(ParseDds(dxt.data(), dxt.size(), &dds));
+    std::memcpy(&dxt[84], "DXT2", 4);
+    EXPECT_FALSE(ParseDds(dxt.data(), dxt.size(), &dds));
+}
+
+TEST(DdsFile, WriterRefusesWhatTheReaderWouldRefuse)
+{
+    EXPECT_TRUE(EncodeDds({}, 0, 4, DDS_WRITE_ARGB8888, false).empty());
+    EXPECT_TRUE(EncodeDds(Gradient(4, 4), 4, 5, DDS_WRITE_ARGB8888, false).empty());
+    EXPECT_TRUE(EncodeDds(std::vector<uint32_t>(9000), 9000, 1, DDS_WRITE_DXT1, false).empty());
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/gfx_fixture.h"
+
+namespace {
+
+struct GfxBufferTest : ::testing::Test {
+    GfxFixture gfx;
+    void SetUp() override
+    {
+        ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
+        GfxDevice* d = gfx.device;
+        ApplyGameFixedStates(d);
+        SetTestCamera(d, gfx.width, gfx.height);
+        GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
+        GfxSetStageState(d, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+        GfxSetStageState(d, 0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
+        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f);
+    }
+};
+
+// Quad corners in the fixture's kept winding: top-left, bottom-right, top-right,
+// bottom-left, as four vertices for indices {0, 1, 2, 0, 3, 1}.
+void QuadCorners(GfxColouredVertex* v, float x0, float y0, float x1, float y1, uint32_t c)
+{
+    v[0] = {x0, y1, 0, c, 0, 0};
+    v[1] = {x1, y0, 0, c, 1, 1};
+    v[2] = {x1, y1, 0, c, 1, 0};
+    v[3] = {x0, y0, 0, c, 0, 1};
+}
+
+}  // namespace
+
+TEST_F(GfxBufferTest, LocksSeeWhatWasWrittenAndRefuseBadRanges)
+{
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(gfx.device, 96, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+    ASSERT_NE(vb, nullptr);
+    EXPECT_EQ(GfxVertexBufferSize(vb), 96u);
+    uint8_t* p = static_cast<uint8_t*>(GfxLockVertexBuffer(vb, 24, 24, 0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GfxLockVertexBuffer(vb, 0, 0, 0), nullptr);  // already locked
+    std::memset(p, 0xAB, 24);
+    GfxUnlockVertexBuffer(vb);
+    const uint8_t* all = static_cast<const uint8_t*>(GfxLockVertexBuffer(vb, 0, 0, GFX_LOCK_READONLY));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all[23], 0);
+    EXPECT_EQ(all[24], 0xAB);
+    EXPECT_EQ(all[47], 0xAB);
+    EXPECT_EQ(all[48], 0);
+    GfxUnlockVertexBuffer(vb);
+    EXPECT_EQ(GfxLockVertexBuffer(vb, 90, 8, 0), nullptr);
+    EXPECT_EQ(GfxLockVertexBuffer(vb, 97, 0, 0), nullptr);
+    GfxReleaseVertexBuffer(vb);
+
+    GfxIndexBuffer* ib = GfxCreateIndexBuffer(gfx.device, 12, GFX_USAGE_STATIC);
+    ASSERT_NE(ib, nullptr);
+    EXPECT_EQ(GfxLockIndexBuffer(ib, 0, 14, 0), nullptr);
+    uint16_t* idx = static_cast<uint16_t*>(GfxLockIndexBuffer(ib, 0, 12, 0));
+    ASSERT_NE(idx, nullptr);
+    idx[5] = 77;
+    GfxUnlockIndexBuffer(ib);
+    idx = static_cast<uint16_t*>(GfxLockIndexBuffer(ib, 10, 2, GFX_LOCK_READONLY));
+    EXPECT_EQ(idx[0], 77);
+    GfxUnlockIndexBuffer(ib);
+    GfxReleaseIndexBuffer(ib);
+}
+
+TEST_F(GfxBufferTest, BaseVertexChoosesTheAnimationFrame)
+{
+    // Two frames of one quad: frame 0 red on the left, frame 1 green on the right.
+    GfxDevice* d = gfx.device;
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(d, 8 * 24, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+    GfxIndexBuffer* ib = GfxCreateIndexBuffer(d, 12, GFX_USAGE_STATIC);
+    ASSERT_TRUE(vb && ib);
+    auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(vb, 0, 0, 0));
+    QuadCorners(v, -10, -10, 0, 10, 0xFFFF0000);
+    QuadCorners(v + 4, 0, -10, 10, 10, 0xFF00FF00);
+    GfxUnlockVertexBuffer(vb);
+    auto* idx = static_cast<uint16_t*>(GfxLockIndexBuffer(ib, 0, 0, 0));
+    const uint16_t quad[6] = {0, 1, 2, 0, 3, 1};
+    std::memcpy(idx, quad, sizeof quad);
+    GfxUnlockIndexBuffer(ib);
+
+    GfxSetVertexFormat(d, GFX_FVF_COLOURED);
+    GfxSetStreamSource(d, vb, 24);
+    GfxSetIndices(d, ib, 4);
+    ASSERT_EQ(GfxDrawIndexedPrimitive(d, GFX_TRIANGLE_LIST, 0, 4, 0, 2), GFX_OK);
+    std::vector<uint32_t> pic = ReadGfxPicture(gfx, "gfx_base_vertex");
+    EXPECT_EQ(ColourText(PixelAt(gfx, pic, 24, 16)), ColourText(0xFF00FF00));
+    EXPECT_EQ(ColourText(PixelAt(gfx, pic, 8, 16)), ColourText(0xFF000000));
+
+    // Frames past the vertices, and index ranges past the indices, are refused.
+    GfxSetIndices(d, ib, 5);
+    EXPECT_EQ(GfxDrawIndexedPrimitive(d, GFX_TRIANGLE_LIST, 0, 4, 0, 2), GFX_FAIL);
+    GfxSetIndices(d, ib, 0);
+    EXPECT_EQ(GfxDrawIndexedPrimitive(d, GFX_TRIANGLE_LIST, 0, 4, 3, 2), GFX_FAIL);
+    EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 6, 1), GFX_FAIL);
+    EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 0), GFX_FAIL);
+    GfxReleaseIndexBuffer(ib);
+    GfxReleaseVertexBuffer(vb);
+}
+
+TEST_F(GfxBufferTest, StripsAndDiscardLocksOfDynamicBuffers)
+{
+    GfxDevice* d = gfx.device;
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(d, 4 * 24, GFX_USAGE_DYNAMIC, GFX_FVF_COLOURED);
+    ASSERT_NE(vb, nullptr);
+    EXPECT_EQ(GfxCountResetSensitiveObjects(d), 1);
+    GfxSetVertexFormat(d, GFX_FVF_COLOURED);
+    GfxSetStreamSource(d, vb, 24);
+    for (uint32_t colour : {0xFFFF0000u, 0xFF0000FFu}) {
+        auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(vb, 0, 0, GFX_LOCK_DISCARD));
+        ASSERT_NE(v, nullptr);
+        // A strip: top-left, bottom-left, top-right, bottom-right keeps alternating
+        // windings that the device turns into the same facing.
+        v[0] = {-10, 10, 0, colour, 0, 0};
+        v[1] = {-10, -10, 0, colour, 0, 1};
+        v[2] = {10, 10, 0, colour, 1, 0};
+        v[3] = {10, -10, 0, colour, 1, 1};
+        GfxUnlockVertexBuffer(vb);
+        ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_STRIP, 0, 2), GFX_OK);
+        std::vector<uint32_t> pic = ReadGfxPicture(gfx, nullptr);
+        EXPECT_EQ(ColourText(PixelAt(gfx, pic, 5, 5)), ColourText(colour));
+        EXPECT_EQ(ColourText(PixelAt(gfx, pic, 27, 27)), ColourText(colour));
+    }
+    GfxReleaseVertexBuffer(vb);
+    EXPECT_EQ(GfxCountResetSensitiveObjects(d), 0);
+}

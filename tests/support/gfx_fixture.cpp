@@ -1,0 +1,162 @@
+#include "support/gfx_fixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/window.h"
+#include "support/test_support.h"
+
+GfxFixture::~GfxFixture() { CloseGfxFixture(this); }
+
+bool OpenGfxFixture(GfxFixture* f, int width, int height, int multisampleSamples)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    PlatformWindowDesc desc = {};
+    desc.caption = "test";
+    desc.width = width;
+    desc.height = height;
+    desc.hidden = true;
+    desc.multisampleSamples = multisampleSamples;
+    f->window = CreatePlatformWindow(desc);
+    if (!f->window) return false;
+    GfxPresentParams params = {width, height, true, multisampleSamples, false};
+    f->device = GfxCreateDevice(f->window, params);
+    if (!f->device) {
+        DestroyPlatformWindow(f->window);
+        f->window = nullptr;
+        return false;
+    }
+    f->width = width;
+    f->height = height;
+    return true;
+}
+
+void CloseGfxFixture(GfxFixture* f)
+{
+    if (f->device) GfxReleaseDevice(f->device);
+    if (f->window) DestroyPlatformWindow(f->window);
+    f->device = nullptr;
+    f->window = nullptr;
+}
+
+void ApplyGameFixedStates(GfxDevice* d)
+{
+    GfxSetRenderState(d, GFX_RS_CULLMODE, GFX_CULL_CW);
+    GfxSetRenderState(d, GFX_RS_AMBIENT, 0xFFBBBBBB);
+    GfxLight light = {};
+    light.diffuse = {0.99f, 0.99f, 0.99f, 0.0f};
+    light.specular = {1, 1, 1, 1};
+    light.direction = Vec3Normalize({0.5f, -1.0f, -0.2f});
+    light.range = 1000.0f;
+    GfxSetLight(d, 0, light);
+    GfxEnableLight(d, 0, true);
+    light.direction.x = -light.direction.x;
+    light.direction.y = -light.direction.y;
+    light.specular = {0.8f, 0.8f, 0.8f, 1};
+    GfxSetLight(d, 1, light);
+    GfxEnableLight(d, 1, true);
+    GfxSetRenderState(d, GFX_RS_LIGHTING, 1);
+    GfxSetRenderState(d, GFX_RS_NORMALIZENORMALS, 1);
+    GfxSetRenderState(d, GFX_RS_SPECULARMATERIALSOURCE, GFX_MCS_MATERIAL);
+    for (int s = 0; s < 2; ++s) {
+        GfxSetStageState(d, s, GFX_TSS_MAGFILTER, GFX_TEXF_LINEAR);
+        GfxSetStageState(d, s, GFX_TSS_MINFILTER, GFX_TEXF_LINEAR);
+        GfxSetStageState(d, s, GFX_TSS_MIPFILTER, GFX_TEXF_LINEAR);
+    }
+    GfxSetStageState(d, 1, GFX_TSS_ADDRESSW, GFX_TADDRESS_CLAMP);
+}
+
+std::vector<uint32_t> ReadGfxPicture(const GfxFixture& f, const char* name)
+{
+    Viewport vp = GfxGetViewport(f.device);
+    std::vector<uint32_t> picture((size_t)vp.width * vp.height, 0);
+    if (!GfxReadPixels(f.device, 0, 0, vp.width, vp.height, picture.data())) return {};
+    if (name) SaveTestPicture(name, picture.data(), vp.width, vp.height);
+    return picture;
+}
+
+uint32_t PixelAt(const GfxFixture& f, const std::vector<uint32_t>& picture, int x, int y)
+{
+    Viewport vp = GfxGetViewport(f.device);
+    if (x < 0 || y < 0 || x >= vp.width || y >= vp.height) return 0;
+    if (picture.size() != (size_t)vp.width * vp.height) return 0;
+    return picture[(size_t)y * vp.width + x];
+}
+
+bool ColoursNear(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int s = 0; s < 32; s += 8) {
+        int d = (int)((a >> s) & 0xFF) - (int)((b >> s) & 0xFF);
+        if (std::abs(d) > tolerance) return false;
+    }
+    return true;
+}
+
+std::string ColourText(uint32_t argb)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", argb);
+    return text;
+}
+
+void SetTestCamera(GfxDevice* d, int width, int height)
+{
+    GfxSetTransform(d, GFX_VIEW, MatLookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0}));
+    GfxSetTransform(d, GFX_PROJECTION,
+                    MatPerspectiveFovLH(3.14159265f / 2, (float)width / (float)height, 1.0f, 100.0f));
+    GfxSetTransform(d, GFX_WORLD, MatIdentity());
+}
+
+namespace {
+
+template <typename Vertex>
+void DrawTemporary(GfxDevice* d, const Vertex* vertices, int count, uint32_t fvf)
+{
+    uint32_t bytes = (uint32_t)(sizeof(Vertex) * count);
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(d, bytes, GFX_USAGE_STATIC, fvf);
+    if (!vb) return;
+    void* p = GfxLockVertexBuffer(vb, 0, bytes, 0);
+    if (p) {
+        std::memcpy(p, vertices, bytes);
+        GfxUnlockVertexBuffer(vb);
+        GfxSetVertexFormat(d, fvf);
+        GfxSetStreamSource(d, vb, sizeof(Vertex));
+        GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, (uint32_t)count / 3);
+    }
+    GfxReleaseVertexBuffer(vb);
+}
+
+}  // namespace
+
+void DrawMeshTriangles(GfxDevice* d, const GfxMeshVertex* vertices, int count)
+{
+    DrawTemporary(d, vertices, count, GFX_FVF_MESH);
+}
+
+void DrawColouredTriangles(GfxDevice* d, const GfxColouredVertex* vertices, int count)
+{
+    DrawTemporary(d, vertices, count, GFX_FVF_COLOURED);
+}
+
+// Seen from the test camera, x grows to the right and y upwards on screen. The
+// corners top-left, top-right, bottom-right run clockwise on the game's screen; the
+// game's clockwise culling keeps counter-clockwise ones, so the quad goes the other way.
+void DrawMeshQuad(GfxDevice* d, float x0, float y0, float x1, float y1, float z)
+{
+    const GfxMeshVertex v[6] = {
+        {x0, y1, z, 0, 0, -1, 0, 0}, {x1, y0, z, 0, 0, -1, 1, 1}, {x1, y1, z, 0, 0, -1, 1, 0},
+        {x0, y1, z, 0, 0, -1, 0, 0}, {x0, y0, z, 0, 0, -1, 0, 1}, {x1, y0, z, 0, 0, -1, 1, 1},
+    };
+    DrawMeshTriangles(d, v, 6);
+}
+
+void DrawColouredQuad(GfxDevice* d, float x0, float y0, float x1, float y1, float z, uint32_t c)
+{
+    const GfxColouredVertex v[6] = {
+        {x0, y1, z, c, 0, 0}, {x1, y0, z, c, 1, 1}, {x1, y1, z, c, 1, 0},
+        {x0, y1, z, c, 0, 0}, {x0, y0, z, c, 0, 1}, {x1, y0, z, c, 1, 1},
+    };
+    DrawColouredTriangles(d, v, 6);
+}

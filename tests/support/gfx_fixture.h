@@ -1,0 +1,58 @@
+// A drawing device on a hidden offscreen window for pixel tests. SDL's offscreen video
+// driver gives a real OpenGL context (llvmpipe) without any display.
+//
+//   GfxFixture gfx;
+//   ASSERT_TRUE(OpenGfxFixture(&gfx, 64, 64));
+//   ApplyGameFixedStates(gfx.device);
+//   ... draw ...
+//   std::vector<uint32_t> picture = ReadGfxPicture(gfx, "my_test");  // also saved as PNG
+//   EXPECT_EQ(PixelAt(gfx, picture, 10, 20), 0xFF00FF00u);
+//   CloseGfxFixture(&gfx);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+
+struct PlatformWindow;
+
+struct GfxFixture {
+    PlatformWindow* window = nullptr;
+    GfxDevice* device = nullptr;
+    int width = 0, height = 0;
+    ~GfxFixture();
+};
+
+// Windowed, no multisampling unless asked for, synchronised presentation off.
+bool OpenGfxFixture(GfxFixture* fixture, int width, int height, int multisampleSamples = 0);
+void CloseGfxFixture(GfxFixture* fixture);
+
+// The states the game sets once after creating its device and after every reset:
+// clockwise culling, ambient 0xFFBBBBBB, lighting with normalised normals, material
+// specular, linear filtering on both stages, the two directional lights.
+void ApplyGameFixedStates(GfxDevice* device);
+
+// Reads the whole back buffer (or the render target being drawn) as ARGB, top row
+// first, and saves it as <name>.png in the test-output folder when a name is given.
+std::vector<uint32_t> ReadGfxPicture(const GfxFixture& fixture, const char* name);
+uint32_t PixelAt(const GfxFixture& fixture, const std::vector<uint32_t>& picture, int x, int y);
+
+// True when every channel of a and b differs by at most tolerance.
+bool ColoursNear(uint32_t a, uint32_t b, int tolerance);
+std::string ColourText(uint32_t argb);
+
+// A camera that looks down +z from (0, 0, -10) at a 90-degree field of view, so the
+// plane z = 0 shows x and y in -10..10 across the picture (x right, y up).
+void SetTestCamera(GfxDevice* device, int width, int height);
+
+// Draws the vertices as a triangle list from a temporary buffer.
+void DrawMeshTriangles(GfxDevice* device, const GfxMeshVertex* vertices, int count);
+void DrawColouredTriangles(GfxDevice* device, const GfxColouredVertex* vertices, int count);
+// A quad facing the camera (counter-clockwise on screen: kept by clockwise culling)
+// from (x0, y0) to (x1, y1) at depth z, normal towards the camera, u v 0..1 with
+// v = 0 at the top.
+void DrawMeshQuad(GfxDevice* device, float x0, float y0, float x1, float y1, float z);
+void DrawColouredQuad(GfxDevice* device, float x0, float y0, float x1, float y1, float z,
+                      uint32_t argb);
