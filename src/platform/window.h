@@ -19,7 +19,7 @@ void DestroyPlatformWindow(PlatformWindow* window);
 // Samples the window's OpenGL framebuffer really has (0 when none).
 int PlatformWindowSamples(PlatformWindow* window);
 void GetPlatformWindowClientSize(PlatformWindow* window, int* width, int* height);
-// Outer position of the client area on the screen.
+// Position of the window's client area on the screen, in pixels.
 void GetPlatformWindowPosition(PlatformWindow* window, int* x, int* y);
 const char* GetPlatformWindowCaption(PlatformWindow* window);
 
