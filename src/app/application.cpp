@@ -6,6 +6,7 @@
 #include "app/hotkeys.h"
 #include "audio/audio_device.h"
 #include "platform/game_path.h"
+#include "platform/gfx.h"
 #include "platform/messages.h"
 #include "platform/shell_open.h"
 #include "platform/system.h"
@@ -102,8 +103,11 @@ int32_t CApplication::Frame()
 
 void CApplication::Shutdown()
 {
-    // The drawing device is released here once the application creates one.
-    device = nullptr;
+    // The device is released while its window still exists: it draws into the window.
+    if (device) {
+        GfxReleaseDevice(device);
+        device = nullptr;
+    }
 }
 
 intptr_t CDemoApp::WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)

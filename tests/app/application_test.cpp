@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/game_state.h"
+#include "platform/gfx.h"
 #include "platform/messages.h"
 #include "platform/shell_open.h"
 #include "platform/system.h"
@@ -166,6 +167,7 @@ struct CountingApp : CDemoApp {
     int frames = 0, hotkeys = 0, shutdowns = 0, inits = 0;
     int failAfterFrames = -1;  // from then on every frame counts as a failed device reset
     bool closeInInit = false;
+    bool makeDevice = false;
     int initX = -1, initY = -1, initW = 0, initH = 0;
     std::string initCaption;
     int32_t Init() override
@@ -176,6 +178,11 @@ struct CountingApp : CDemoApp {
         GetPlatformWindowPosition(hwnd, &initX, &initY);
         GetPlatformWindowClientSize(hwnd, &initW, &initH);
         initCaption = GetPlatformWindowCaption(hwnd);
+        if (makeDevice) {
+            GfxPresentParams params{initW, initH, true, 0, false};
+            device = GfxCreateDevice(hwnd, params);
+            if (!device) return AppFail;
+        }
         active = true;  // as if the desktop had given the window the focus
         if (closeInInit) RequestPlatformWindowClose(hwnd);
         return 0;
@@ -228,6 +235,19 @@ TEST_F(RunTest, FailedResetsEndTheLoopAndSkipHotkeys)
     EXPECT_EQ(app.hotkeys, 4);
     EXPECT_EQ(app.shutdowns, 0);  // the quit came from the loop, not from closing
     EXPECT_EQ(urlOpens, 0);
+}
+
+TEST_F(RunTest, ClosingReleasesTheDeviceBeforeTheWindowGoes)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    CountingApp app;
+    app.makeDevice = true;
+    app.closeInInit = true;
+    EXPECT_EQ(app.Run(nullptr), 0);
+    EXPECT_EQ(app.shutdowns, 1);
+    EXPECT_EQ(app.device, nullptr);
+    EXPECT_EQ(app.hwnd, nullptr);
+    EXPECT_EQ(urlOpens, 1);
 }
 
 TEST_F(RunTest, AFailingInitEndsRunWithOne)
