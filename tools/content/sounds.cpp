@@ -291,8 +291,11 @@ void Fanfare(Signal* s, const int* melody, const double* beats, int count, doubl
     double t = 0;
     for (int i = 0; i < count; ++i) {
         const double length = beats[i] * beat;
-        AddGlide(s, At(t, amp), Midi(melody[i]), Midi(melody[i]), length + 0.15, 0.01, length * 0.8, 3, 5.5, 0.004);
-        AddBell(s, At(t, amp * 0.6f), Midi(melody[i] + 12), 1.0, 2.0, length, length + 0.3);
+        // Two brass voices a third apart in spirit: the tune and its octave, with a bell
+        // on top for sparkle.
+        AddBrass(s, At(t, amp, -0.15f), Midi(melody[i]), length * 0.92, 2600);
+        AddBrass(s, At(t, amp * 0.45f, 0.15f), Midi(melody[i] - 12), length * 0.92, 1800);
+        AddBell(s, At(t, amp * 0.35f), Midi(melody[i] + 12), 1.0, 2.0, length, length + 0.3);
         t += length;
     }
     const int chord[4] = {0, 4, 7, 12};
@@ -442,6 +445,7 @@ struct Effect {
     void (*make)(Signal*);
     int percent;       // the "sounds.ini" volume: a balanced mix across the family
     float reverb;      // wet level of the shared underwater room, 0 for none
+    double lowpassHz = 0; // softens buzzy motors and noise; 0 for none
 };
 
 #define VARIANT(fn, k) [](Signal* s) { fn(s, k); }
@@ -454,7 +458,7 @@ const Effect Effects[] = {
     {"Bonus_Joker.ogg", 1.0, BonusJoker, 65, 0.3f},
     {"Bonus_Aim.ogg", 0.9, BonusAim, 65, 0.25f},
     {"Bonus_Lost.ogg", 0.8, BonusLost, 60, 0.2f},
-    {"Bonus_Bomb_Explode.ogg", 1.5, BonusBombExplode, 100, 0.3f},
+    {"Bonus_Bomb_Explode.ogg", 1.5, BonusBombExplode, 100, 0.3f, 7000},
     {"Balls_Create.ogg", 1.0, BallsCreate, 45, 0.15f},
     // The match code plays Explode_3 for the first explosion of a combo, then _1, _4 and
     // _2 for longer chains: the files grow in that order.
@@ -472,10 +476,10 @@ const Effect Effects[] = {
     {"Balls_Hit_2.ogg", 0.2, VARIANT(BallsHit, 1), 55, 0.1f},
     {"Balls_Hit_3.ogg", 0.2, VARIANT(BallsHit, 2), 55, 0.1f},
     {"Balls_Hit_4.ogg", 0.2, VARIANT(BallsHit, 3), 55, 0.1f},
-    {"Pusher_Acc.ogg", 1.3, PusherAcc, 60, 0.15f},
+    {"Pusher_Acc.ogg", 1.3, PusherAcc, 60, 0.15f, 3500},
     {"Pusher_Explode.ogg", 1.1, PusherExplode, 85, 0.25f},
-    {"Pusher_Die.ogg", 1.0, PusherDie, 70, 0.2f},
-    {"Crusher_Eat.ogg", 1.5, CrusherEat, 90, 0.25f},
+    {"Pusher_Die.ogg", 1.0, PusherDie, 70, 0.2f, 6000},
+    {"Crusher_Eat.ogg", 1.5, CrusherEat, 90, 0.25f, 6000},
     {"Ship_Swap.ogg", 0.16, ShipSwap, 45, 0.0f},
     {"Ship_Throw.ogg", 0.3, ShipThrow, 50, 0.1f},
     {"Game_Life.ogg", 1.5, GameLife, 80, 0.35f},
@@ -507,6 +511,11 @@ bool RenderEffect(const Effect& e, const std::string& folder)
 {
     Signal s = MakeSignal(e.seconds, EffectRate, 1);
     e.make(&s);
+    if (e.lowpassHz > 0) {
+        Biquad low;
+        SetLowpass(&low, s.rate, e.lowpassHz, 0.7);
+        ApplyBiquad(&s, low, false);
+    }
     if (e.reverb > 0) ApplyReverb(&s, 0.55f, 0.5f, e.reverb, false);
     TrimSilence(&s, 0.0005f, 0.05, 0.02);
     // Fade first: a click's attack lies inside the fade, and the level is set on what stays.

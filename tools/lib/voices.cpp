@@ -210,3 +210,26 @@ void AddPadNote(Signal* s, const VoicePlace& at, double freq, double gate, doubl
         }
     }
 }
+
+void AddBrass(Signal* s, const VoicePlace& at, double freq, double duration, double brightHz)
+{
+    const long start = FrameAt(*s, at.start);
+    const long n = long((duration + 0.15) * s->rate);
+    Oscillator saw, saw2, vib;
+    Biquad filter;
+    const long tail = std::min<long>(n, long(0.01 * s->rate));
+    for (long i = 0; i < n; ++i) {
+        const double t = double(i) / s->rate;
+        if ((i & 15) == 0) {
+            // The filter swells open over the first 60 ms and falls back to two thirds.
+            const double open = t < 0.06 ? t / 0.06 : 0.66 + 0.34 * std::exp(-(t - 0.06) / 0.15);
+            SetLowpass(&filter, s->rate, 300 + brightHz * open, 0.9);
+        }
+        const double depth = t > 0.2 ? 0.004 * std::min(1.0, (t - 0.2) / 0.3) : 0.0;
+        const double f = freq * (1 + depth * NextSine(&vib, 5.5, s->rate));
+        const float raw = 0.6f * NextSaw(&saw, f, s->rate) + 0.4f * NextSaw(&saw2, f * 1.003, s->rate);
+        float env = Adsr(t, 0.02, 0.12, 0.75, duration, 0.08);
+        if (i >= n - tail) env *= float(n - i) / tail;
+        MixPanned(s, start + i, RunBiquad(&filter, raw) * env * at.amp, at.pan, at.wrap);
+    }
+}

@@ -36,6 +36,9 @@ void AddGlassPop(Signal* s, const VoicePlace& at, double freq, double tau, uint3
 // A soft plucked string (Karplus-Strong), used for plucks and bass.
 void AddPluck(Signal* s, const VoicePlace& at, double freq, double duration, float brightness,
               uint32_t seed);
+// A brass-like note: a band-limited saw whose low-pass opens with the attack and settles,
+// with a late, gentle vibrato.
+void AddBrass(Signal* s, const VoicePlace& at, double freq, double duration, double brightHz);
 // A warm pad note: three detuned band-limited saws through a gentle low-pass, with slow
 // attack and release. gate is how long it is held.
 void AddPadNote(Signal* s, const VoicePlace& at, double freq, double gate, double attack,
