@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     } steps[] = {
         {"fonts", GenerateFonts},   {"textures", GenerateTextures}, {"models", GenerateModels},
         {"sounds", GenerateSounds}, {"music", GenerateMusic},       {"levels", GenerateLevelTable},
+        {"window pictures", GenerateWindowPictures},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

@@ -223,6 +223,9 @@ TEST(WindowPictures, IconAndCursorComeFromPicturesInTheInstallFolder)
     EXPECT_FALSE(PlatformWindowHasCursor(window));  // the system cursor stays
     EXPECT_TRUE(SetPlatformWindowCursor(window, "DATA\\ICON.PNG"));
     EXPECT_TRUE(PlatformWindowHasCursor(window));
+    // The pictures the build makes for the game.
+    EXPECT_TRUE(SetPlatformWindowIcon(window, GAME_DIR "/Data/icon.png"));
+    EXPECT_TRUE(SetPlatformWindowCursor(window, GAME_DIR "/Data/cursor.png"));
     DestroyPlatformWindow(window);
     ASSERT_EQ(chdir(oldCwd), 0);
 }

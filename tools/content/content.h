@@ -10,3 +10,5 @@ bool GenerateModels(const std::string& root);
 bool GenerateSounds(const std::string& root);
 bool GenerateMusic(const std::string& root);
 bool GenerateLevelTable(const std::string& root);
+// "Data\\icon.png" and "Data\\cursor.png", the game window's icon and mouse cursor.
+bool GenerateWindowPictures(const std::string& root);
