@@ -1,0 +1,313 @@
+#include "world/particles.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gfx.h"
+
+EmitterList particleList;  // the game's main list, for the whole run
+
+static int nextEmitterId = 0;  // rises by one for every emitter made; never reset
+
+// 16-bit indices reach 65536 vertices, four per particle; a larger emitter gets no buffers.
+static const uint32_t MaxParticlesPerEmitter = 16384;
+
+static const float TwoPi = 6.28318530718f;
+
+// The game's random numbers run 0 .. 32767; glibc's rand() reaches 2^31 - 1.
+static int Rand15()
+{
+    return rand() & 0x7FFF;
+}
+
+static float RandUnit()
+{
+    return Rand15() / 32768.0f;
+}
+
+static uint8_t ParticleAlpha(float lifeLeft)
+{
+    float a = std::fabs(lifeLeft) / 0.3f;
+    if (a > 1) a = 1;
+    return static_cast<uint8_t>(a * 255.0f);
+}
+
+static void SpawnParticle(Emitter* e, Particle* p)
+{
+    float roll = (RandUnit() - 0.5f) * e->cone;
+    float pitch = (RandUnit() - 0.5f) * e->cone;
+    float yaw = (RandUnit() - 0.5f) * e->cone;
+    p->velocity = Vec3TransformCoord(e->velocity, MatYawPitchRoll(yaw, pitch, roll));
+    if (e->cone < 0) {
+        // Scatter mode: anywhere over the floor of the play area.
+        float x = static_cast<float>(Rand15() % 1000 - 500);
+        float z = static_cast<float>(Rand15() % 600 - 300);
+        p->position = {x, 0, z};
+    } else {
+        p->position = {e->matrix.m[3][0], e->matrix.m[3][1], e->matrix.m[3][2]};
+    }
+    p->lifeLeft = RandUnit() * e->lifeSpan;
+    p->dead = 0;
+    p->hidden = 0;
+    p->spawned = 1;
+    p->size = e->startSize;
+}
+
+// One step of an emitter. False when it is finished and should leave its list.
+static bool UpdateEmitter(Emitter* e, float dt)
+{
+    e->duration -= dt;
+    if (e->finishedCount == e->capacity) return false;
+    // Without buffers the emitter can never show anything.
+    if (!e->vertexBuffer || !e->indexBuffer) return false;
+
+    auto* vertices = static_cast<GfxColouredVertex*>(
+        GfxLockVertexBuffer(e->vertexBuffer, 0, e->capacity * 4 * sizeof(GfxColouredVertex), 0));
+    if (!vertices) return true;
+    Mat4 facing = MatIdentity();
+    MatInverse(GfxGetTransform(e->device, GFX_VIEW), &facing, nullptr);
+
+    e->finishedCount = 0;
+    int budget = static_cast<int>(200.0f * dt + 1.0f);  // spreads the start of a large emitter
+    for (uint32_t i = 0; i < e->capacity; i++) {
+        Particle* p = &e->particles[i];
+        if (p->dead && p->spawned) {
+            e->finishedCount++;
+            continue;
+        }
+        p->lifeLeft -= dt;
+        if (!(p->lifeLeft > 0)) {
+            if (!e->oneShot) {
+                if (e->active) {
+                    if (budget > 0) {
+                        SpawnParticle(e, p);
+                        budget--;
+                    }
+                } else {
+                    p->hidden = 1;
+                }
+            } else {
+                if (!(e->duration > 0) || e->stopped) {
+                    // Finished for good; counted now so that an emitter whose last
+                    // particle just died leaves on the next update.
+                    p->dead = 1;
+                    p->spawned = 1;
+                    e->finishedCount++;
+                    continue;
+                }
+                if (budget > 0) SpawnParticle(e, p);
+                budget--;
+            }
+        }
+        p->position = Vec3Add(p->position, Vec3Scale(p->velocity, dt));
+        float theta = RandUnit() * TwoPi;
+        p->velocity.x += std::sin(theta) + e->drift.x;
+        p->velocity.y += e->drift.y;
+        p->velocity.z += std::cos(theta) + e->drift.z;
+        p->size += e->growth * dt;
+
+        Mat4 m = facing;
+        m.m[3][0] = p->position.x;
+        m.m[3][1] = p->position.y;
+        m.m[3][2] = p->position.z;
+        float s = p->size;
+        const Vec3 corners[4] = {{s, s, s}, {s, -s, s}, {-s, -s, s}, {-s, s, s}};
+        uint32_t alpha = static_cast<uint32_t>(ParticleAlpha(p->lifeLeft)) << 24;
+        GfxColouredVertex* v = &vertices[i * 4];
+        for (int c = 0; c < 4; c++) {
+            Vec3 at = Vec3TransformCoord(corners[c], m);
+            v[c].x = at.x;
+            v[c].y = at.y;
+            v[c].z = at.z;
+            v[c].colour = (v[c].colour & 0x00FFFFFFu) | alpha;
+        }
+    }
+    GfxUnlockVertexBuffer(e->vertexBuffer);
+
+    auto* indices = static_cast<uint16_t*>(
+        GfxLockIndexBuffer(e->indexBuffer, 0, e->capacity * 6 * sizeof(uint16_t), 0));
+    if (!indices) {
+        e->visibleCount = 0;
+        return true;
+    }
+    uint32_t visible = 0;
+    for (uint32_t i = 0; i < e->capacity; i++) {
+        const Particle& p = e->particles[i];
+        if (p.dead || p.hidden) continue;
+        uint16_t base = static_cast<uint16_t>(4 * i);
+        uint16_t* q = &indices[visible * 6];
+        q[0] = base;
+        q[1] = base + 2;
+        q[2] = base + 1;
+        q[3] = base;
+        q[4] = base + 3;
+        q[5] = base + 2;
+        visible++;
+    }
+    e->visibleCount = visible;
+    GfxUnlockIndexBuffer(e->indexBuffer);
+    return true;
+}
+
+static void ReleaseEmitter(Emitter* e)
+{
+    if (e->vertexBuffer) GfxReleaseVertexBuffer(e->vertexBuffer);
+    if (e->indexBuffer) GfxReleaseIndexBuffer(e->indexBuffer);
+    delete[] e->particles;
+    delete e;
+}
+
+// Writes the fixed texture coordinates of every quad; the colours start white.
+static bool FillCorners(Emitter* e)
+{
+    uint32_t bytes = e->capacity * 4 * sizeof(GfxColouredVertex);
+    auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(e->vertexBuffer, 0, bytes, 0));
+    if (!v) return false;
+    static const float uv[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    for (uint32_t i = 0; i < e->capacity * 4; i++) {
+        v[i] = GfxColouredVertex{0, 0, 0, 0xFFFFFFFFu, uv[i % 4][0], uv[i % 4][1]};
+    }
+    GfxUnlockVertexBuffer(e->vertexBuffer);
+    return true;
+}
+
+int AddEmitter(EmitterList* list, uint32_t capacity, float vx, float vy, float vz, float dx,
+               float dy, float dz, float halfAngle, float lifeSpan, float duration, float startSize,
+               bool oneShot, GfxTexture* texture, GfxDevice* device, bool additive, float growth,
+               const float matrix[16])
+{
+    auto* e = new Emitter();
+    e->texture = texture;
+    e->capacity = capacity;
+    e->velocity = {vx, vy, vz};
+    e->drift = {dx, dy, dz};
+    e->cone = 2 * halfAngle;
+    e->lifeSpan = lifeSpan;
+    e->duration = duration;
+    e->startSize = startSize;
+    e->growth = growth;
+    e->oneShot = oneShot ? 1 : 0;
+    e->additive = additive ? 1 : 0;
+    e->device = device;
+    if (matrix) memcpy(e->matrix.m, matrix, sizeof e->matrix.m);
+
+    bool made = false;
+    if (device && capacity > 0 && capacity <= MaxParticlesPerEmitter) {
+        e->vertexBuffer = GfxCreateVertexBuffer(device, capacity * 4 * sizeof(GfxColouredVertex),
+                                                GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+        if (e->vertexBuffer) e->indexBuffer = GfxCreateIndexBuffer(device, capacity * 6 * sizeof(uint16_t), GFX_USAGE_STATIC);
+        made = e->vertexBuffer && e->indexBuffer && FillCorners(e);
+        if (!made) {
+            if (e->vertexBuffer) GfxReleaseVertexBuffer(e->vertexBuffer);
+            if (e->indexBuffer) GfxReleaseIndexBuffer(e->indexBuffer);
+            e->vertexBuffer = nullptr;
+            e->indexBuffer = nullptr;
+        }
+    }
+    if (made) e->particles = new Particle[capacity];
+
+    Emitter** tail = &list->first;
+    while (*tail) tail = &(*tail)->next;
+    *tail = e;
+    list->count++;
+    if (!made) return -1;
+
+    UpdateEmitter(e, 0);
+    e->id = nextEmitterId++;
+    return e->id;
+}
+
+Emitter* FindEmitter(EmitterList* list, int id)
+{
+    for (Emitter* e = list->first; e; e = e->next)
+        if (e->id == id) return e;
+    return nullptr;
+}
+
+void SetEmitterMatrix(EmitterList* list, int id, const float matrix[16])
+{
+    if (Emitter* e = FindEmitter(list, id)) memcpy(e->matrix.m, matrix, sizeof e->matrix.m);
+}
+
+void SetEmitterActive(EmitterList* list, int id, uint8_t active)
+{
+    if (Emitter* e = FindEmitter(list, id)) e->active = active;
+}
+
+void StopEmitter(EmitterList* list, int id)
+{
+    if (Emitter* e = FindEmitter(list, id)) {
+        e->oneShot = 1;
+        e->stopped = 1;
+    }
+}
+
+void UpdateEmitters(EmitterList* list, float dt)
+{
+    Emitter** link = &list->first;
+    while (Emitter* e = *link) {
+        if (UpdateEmitter(e, dt)) {
+            link = &e->next;
+            continue;
+        }
+        *link = e->next;
+        list->count--;
+        ReleaseEmitter(e);
+    }
+}
+
+static void DrawPass(GfxDevice* device, EmitterList* list, bool additive)
+{
+    for (Emitter* e = list->first; e; e = e->next) {
+        if ((e->additive != 0) != additive || e->visibleCount == 0 || !e->vertexBuffer) continue;
+        GfxSetStreamSource(device, e->vertexBuffer, sizeof(GfxColouredVertex));
+        GfxSetIndices(device, e->indexBuffer, 0);
+        GfxSetTexture(device, 0, e->texture);
+        GfxDrawIndexedPrimitive(device, GFX_TRIANGLE_LIST, 0, e->capacity * 4, 0, e->visibleCount * 2);
+    }
+}
+
+void DrawEmitters(EmitterList* list)
+{
+    GfxDevice* device = nullptr;
+    for (Emitter* e = list->first; e && !device; e = e->next)
+        if (e->vertexBuffer) device = e->device;
+    if (!device) return;
+
+    GfxSetTransform(device, GFX_WORLD, MatIdentity());
+    GfxSetVertexFormat(device, GFX_FVF_COLOURED);
+    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_COLOR1);
+    GfxSetRenderState(device, GFX_RS_LIGHTING, 0);
+    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 0);
+    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
+    // Colour from the texture alone; the vertex alpha fades it.
+    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+    GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
+    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
+    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
+
+    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    DrawPass(device, list, false);
+    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+    DrawPass(device, list, true);
+
+    GfxSetRenderState(device, GFX_RS_LIGHTING, 1);
+    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
+    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 1);
+    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 0);
+}
+
+void FreeEmitters(EmitterList* list)
+{
+    Emitter* e = list->first;
+    while (e) {
+        Emitter* next = e->next;
+        ReleaseEmitter(e);
+        e = next;
+    }
+    list->first = nullptr;
+    list->count = 0;
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "support/gfx_fixture.h"
+#include "world/particles.h"
+
+namespace {
+
+const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct ParticlesTest : ::testing::Test {
+    GfxFixture gfx;
+    GfxDevice* device = nullptr;
+    EmitterList list;
+    void SetUp() override
+    {
+        ASSERT_TRUE(OpenGfxFixture(&gfx, 160, 120));
+        ApplyGameFixedStates(gfx.device);
+        device = gfx.device;
+        srand(7);
+    }
+    void TearDown() override { FreeEmitters(&list); }
+    // A looping emitter whose particles live long enough that none dies in a test.
+    int AddLongLived(uint32_t capacity, float lifeSpan = 50)
+    {
+        return AddEmitter(&list, capacity, 0, 20, 0, 0, 0.1f, 0, 0.3f, lifeSpan, 3, 2, false, nullptr,
+                          device, false, 0, Identity);
+    }
+    int Spawned(const Emitter* e)
+    {
+        int n = 0;
+        for (uint32_t i = 0; i < e->capacity; i++) n += e->particles[i].spawned;
+        return n;
+    }
+    std::vector<GfxColouredVertex> Vertices(const Emitter* e)
+    {
+        uint32_t bytes = e->capacity * 4 * sizeof(GfxColouredVertex);
+        auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(e->vertexBuffer, 0, bytes, GFX_LOCK_READONLY));
+        std::vector<GfxColouredVertex> out(v, v + e->capacity * 4);
+        GfxUnlockVertexBuffer(e->vertexBuffer);
+        return out;
+    }
+};
+
+TEST_F(ParticlesTest, SpawnBudgetSpreadsTheStart)
+{
+    int id = AddLongLived(100);
+    ASSERT_GE(id, 0);
+    Emitter* e = FindEmitter(&list, id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(Spawned(e), 1);
+    EXPECT_EQ(e->visibleCount, 1u);
+    // trunc(200 * 0.025 + 1) = 6 new particles per update of 0.025 s.
+    for (int step = 1; step <= 3; step++) {
+        UpdateEmitters(&list, 0.025f);
+        EXPECT_EQ(Spawned(e), 1 + 6 * step);
+        EXPECT_EQ(e->visibleCount, static_cast<uint32_t>(1 + 6 * step));
+    }
+    // A long frame spends a larger budget: trunc(200 * 0.05 + 1) = 11.
+    UpdateEmitters(&list, 0.05f);
+    EXPECT_EQ(Spawned(e), 19 + 11);
+
+    // The visible quads are listed in order with the game's winding.
+    auto* idx = static_cast<uint16_t*>(GfxLockIndexBuffer(e->indexBuffer, 0, 12, GFX_LOCK_READONLY));
+    const uint16_t first[6] = {0, 2, 1, 0, 3, 2};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(idx[i], first[i]);
+    GfxUnlockIndexBuffer(e->indexBuffer);
+}
+
+TEST_F(ParticlesTest, QuadsFaceTheCameraAndFadeInTheirLastMoments)
+{
+    Mat4 view = MatMultiply(MatRotationY(0.7f), MatTranslation(10, -20, 300));
+    GfxSetTransform(device, GFX_VIEW, view);
+    int id = AddLongLived(4);
+    Emitter* e = FindEmitter(&list, id);
+    ASSERT_NE(e, nullptr);
+    UpdateEmitters(&list, 0.025f);
+    ASSERT_EQ(Spawned(e), 4);
+
+    struct Case {
+        float lifeLeft;
+        uint8_t alpha;
+    } cases[] = {{0.15f, 127}, {0.3f, 255}, {2.0f, 255}, {0.03f, 25}};
+    const float dt = 0.01f;
+    for (int i = 0; i < 4; i++) e->particles[i].lifeLeft = cases[i].lifeLeft + dt;
+    UpdateEmitters(&list, dt);
+    std::vector<GfxColouredVertex> v = Vertices(e);
+    for (int i = 0; i < 4; i++) {
+        const Particle& p = e->particles[i];
+        Vec3 centre = Vec3TransformCoord(p.position, view);
+        // In camera space the corners are the centre plus (+-s, +-s, s).
+        const float corner[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+        for (int c = 0; c < 4; c++) {
+            const GfxColouredVertex& cv = v[i * 4 + c];
+            EXPECT_EQ(cv.colour >> 24, cases[i].alpha) << "life " << cases[i].lifeLeft;
+            Vec3 at = Vec3Sub(Vec3TransformCoord({cv.x, cv.y, cv.z}, view), centre);
+            EXPECT_NEAR(at.x, corner[c][0] * p.size, 1e-3f);
+            EXPECT_NEAR(at.y, corner[c][1] * p.size, 1e-3f);
+            EXPECT_NEAR(at.z, p.size, 1e-3f);
+        }
+    }
+    // Texture corners are fixed at creation.
+    EXPECT_EQ(v[0].u, 1.0f);
+    EXPECT_EQ(v[0].v, 0.0f);
+    EXPECT_EQ(v[2].u, 0.0f);
+    EXPECT_EQ(v[2].v, 1.0f);
+}
+
+TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
+{
+    // With no duration left at creation nothing spawns, and the next update drops it.
+    int none = AddEmitter(&list, 20, 0, 200, 0, 0, 0.2f, 0, 1.1f, 1.99f, 0, 3.9f, true, nullptr, device,
+                          false, 0, Identity);
+    ASSERT_GE(none, 0);
+    EXPECT_EQ(FindEmitter(&list, none)->visibleCount, 0u);
+    EXPECT_EQ(list.count, 1);
+    UpdateEmitters(&list, 0.02f);
+    EXPECT_EQ(FindEmitter(&list, none), nullptr);
+    EXPECT_EQ(list.count, 0);
+
+    // A short burst spawns while its duration lasts, then dies out and leaves.
+    int burst = AddEmitter(&list, 50, 0, 200, 0, 0, 0.2f, 0, 1.1f, 0.5f, 0.1f, 3.9f, true, nullptr, device,
+                           true, 0, Identity);
+    Emitter* e = FindEmitter(&list, burst);
+    ASSERT_NE(e, nullptr);
+    int steps = 0;
+    uint32_t most = 0;
+    while (FindEmitter(&list, burst) && steps < 200) {
+        most = std::max(most, e->visibleCount);
+        UpdateEmitters(&list, 0.02f);
+        steps++;
+    }
+    EXPECT_EQ(FindEmitter(&list, burst), nullptr);
+    EXPECT_GT(most, 5u);
+    // It lives at most its duration plus one life span, and a frame or two.
+    EXPECT_LE(steps, static_cast<int>((0.1f + 0.5f) / 0.02f) + 3);
+}
+
+TEST_F(ParticlesTest, StoppingForGoodEndsALoopingEmitter)
+{
+    int keep = AddLongLived(10, 0.2f);
+    int stop = AddLongLived(10, 0.2f);
+    for (int i = 0; i < 20; i++) UpdateEmitters(&list, 0.025f);
+    ASSERT_NE(FindEmitter(&list, stop), nullptr);
+    StopEmitter(&list, stop);
+    for (int i = 0; i < 20; i++) UpdateEmitters(&list, 0.025f);
+    EXPECT_EQ(FindEmitter(&list, stop), nullptr);
+    ASSERT_NE(FindEmitter(&list, keep), nullptr);
+    EXPECT_GT(FindEmitter(&list, keep)->visibleCount, 0u);
+    EXPECT_EQ(list.count, 1);
+}
+
+TEST_F(ParticlesTest, InactiveEmittersHideTheirParticlesAndStay)
+{
+    int id = AddLongLived(10, 0.2f);
+    for (int i = 0; i < 20; i++) UpdateEmitters(&list, 0.025f);
+    Emitter* e = FindEmitter(&list, id);
+    ASSERT_GT(e->visibleCount, 0u);
+    SetEmitterActive(&list, id, 0);
+    for (int i = 0; i < 20; i++) UpdateEmitters(&list, 0.025f);
+    EXPECT_EQ(FindEmitter(&list, id), e);
+    EXPECT_EQ(e->visibleCount, 0u);
+    SetEmitterActive(&list, id, 1);
+    for (int i = 0; i < 5; i++) UpdateEmitters(&list, 0.025f);
+    EXPECT_GT(e->visibleCount, 0u);
+}
+
+TEST_F(ParticlesTest, UnknownIdsChangeNothing)
+{
+    float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 50, 60, 70, 1};
+    int a = AddLongLived(5);
+    int b = AddLongLived(5);
+    ASSERT_EQ(b, a + 1);
+    SetEmitterActive(&list, b + 100, 0);
+    SetEmitterMatrix(&list, b + 100, moved);
+    StopEmitter(&list, -1);
+    for (int id : {a, b}) {
+        Emitter* e = FindEmitter(&list, id);
+        EXPECT_EQ(e->active, 1);
+        EXPECT_EQ(e->stopped, 0);
+        EXPECT_TRUE(MatIsIdentity(e->matrix));
+    }
+    SetEmitterMatrix(&list, b, moved);
+    EXPECT_EQ(FindEmitter(&list, b)->matrix.m[3][1], 60.0f);
+    EXPECT_TRUE(MatIsIdentity(FindEmitter(&list, a)->matrix));
+    // New particles start at the emitter's translation.
+    for (int i = 0; i < 3; i++) UpdateEmitters(&list, 0.025f);
+    const Particle& p = FindEmitter(&list, b)->particles[1];
+    EXPECT_NEAR(p.position.x, 50, 5);
+    EXPECT_NEAR(p.position.y, 60, 5);
+}
+
+TEST_F(ParticlesTest, AnEmitterWithoutBuffersIsHarmless)
+{
+    int ok = AddLongLived(5);
+    EXPECT_EQ(AddEmitter(&list, 100000, 0, 1, 0, 0, 0, 0, 0.1f, 1, 1, 1, false, nullptr, device, false, 0,
+                         Identity),
+              -1);
+    EXPECT_EQ(AddEmitter(&list, 10, 0, 1, 0, 0, 0, 0, 0.1f, 1, 1, 1, false, nullptr, nullptr, false, 0,
+                         Identity),
+              -1);
+    EXPECT_EQ(list.count, 3);
+    DrawEmitters(&list);
+    UpdateEmitters(&list, 0.025f);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_NE(FindEmitter(&list, ok), nullptr);
+}
+
+// Red at half alpha, so that the two blend modes give different colours.
+GfxTexture* HalfRedTexture(GfxDevice* device)
+{
+    GfxTexture* t = GfxCreateTexture(device, 4, 4, 1, GFX_FMT_A8R8G8B8, false);
+    std::vector<uint32_t> red(16, 0x80FF0000u);
+    GfxUpdateTexture(t, red.data(), 4, 4);
+    return t;
+}
+
+TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
+{
+    GfxSetTransform(device, GFX_PROJECTION, MatPerspectiveFovLH(0.785f, 4.0f / 3, 1, 1000));
+    GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}));
+    GfxTexture* red = HalfRedTexture(device);
+    // Two big still quads, the left one blended, the right one added.
+    float left[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -25, 0, 0, 1};
+    float right[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 25, 0, 0, 1};
+    AddEmitter(&list, 1, 0, 0, 0, 0, 0, 0, 0, 1000, 10, 15, false, red, device, false, 0, left);
+    AddEmitter(&list, 1, 0, 0, 0, 0, 0, 0, 0, 1000, 10, 15, false, red, device, true, 0, right);
+    for (uint32_t i = 0; i < 2; i++) {
+        Particle& p = (i == 0 ? list.first : list.first->next)->particles[0];
+        p.lifeLeft = 100;
+        p.velocity = {0, 0, 0};
+    }
+    UpdateEmitters(&list, 0);
+
+    GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080u, 1);
+    GfxBeginScene(device);
+    DrawEmitters(&list);
+    GfxEndScene(device);
+    std::vector<uint32_t> picture = ReadGfxPicture(gfx, "particles_blend_and_add");
+    ASSERT_FALSE(picture.empty());
+    auto at = [&](float fx, float fy) { return PixelAt(gfx, picture, int(fx * gfx.width), int(fy * gfx.height)); };
+    EXPECT_TRUE(ColoursNear(at(0.05f, 0.05f), 0xFF204080u, 1)) << ColourText(at(0.05f, 0.05f));
+    // Colour from the texture alone: half red over the background, or red added to it.
+    EXPECT_TRUE(ColoursNear(at(0.27f, 0.5f), 0xFF8F2040u, 3)) << ColourText(at(0.27f, 0.5f));
+    EXPECT_TRUE(ColoursNear(at(0.73f, 0.5f), 0xFFA04080u, 3)) << ColourText(at(0.73f, 0.5f));
+    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_LIGHTING), 1u);
+    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ZWRITEENABLE), 1u);
+    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ALPHABLENDENABLE), 0u);
+    GfxReleaseTexture(red);
+}
+
+}  // namespace
