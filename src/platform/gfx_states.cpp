@@ -397,6 +397,8 @@ void ApplyArrays(GfxDevice* d)
         else glDisableClientState(GL_NORMAL_ARRAY);
         d->normalArrayOn = normals;
     }
+    // Vertices without normals get no light from the lamps, only the ambient term.
+    if (!normals) glNormal3f(0.0f, 0.0f, 0.0f);
     bool colours = (fvf & GFX_FVF_DIFFUSE) != 0;
     if (colours) {
         // ARGB words are B, G, R, A in memory.
