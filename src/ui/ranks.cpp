@@ -1,5 +1,10 @@
 #include "ui/ranks.h"
 
+#include "audio/sound_bank.h"
+#include "game/matching.h"
+#include "platform/system.h"
+#include "profile/settings.h"
+
 const RankEntry rankTable[RankCount] = {
     {"Rank: 0.Plankton", 0, ""},
     {"Rank:  1.Coral", 100000, "Nothing yet."},
@@ -13,7 +18,10 @@ const RankEntry rankTable[RankCount] = {
     {"Rank:  9.Whale", 4000000, "+2 shots to Whirlpool"},
 };
 
-ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0};
+ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0};  // the level part resets at every level start
+
+// Loading a profile recomputes the rank silently through this hook.
+static const bool rankHookSet = (RankRecomputeHook = UpdateRank, true);
 
 int RankOfScore(int32_t score)
 {
@@ -32,6 +40,22 @@ float RankPercentOfScore(int32_t score)
     return static_cast<float>((score - lower) / (upper - lower) * 100.0);
 }
 
+void UpdateRank(bool silent)
+{
+    ProgressState& p = progressState;
+    int rank = RankOfScore(Score);
+    if (silent) {
+        p.rank = rank;
+        return;
+    }
+    if (rank != p.rank) {
+        p.rank = rank;
+        PlaySound("Sound\\Game_Life.ogg", 1.0f);
+        p.promotionTime = PlatformTicks();
+    }
+    p.rankPercent = RankPercentOfScore(Score);
+}
+
 void AddLevelProgress(int n)
 {
     ProgressState& p = progressState;
@@ -42,6 +66,8 @@ void AddLevelProgress(int n)
         p.levelPercent = 100.0f;
         p.levelCount = p.levelGoal;
         if (!p.LevelComplete) {
+            PlaySound("Sound\\Game_Finish.ogg", 1.0f);
+            p.levelDoneTime = PlatformTicks();
             p.LevelComplete = true;
         }
     }

@@ -33,6 +33,10 @@ struct ProgressState {
 
 extern ProgressState progressState;  // for the whole run; the level part is reset at every level start
 
+// Follows the rank to the score. Silent: only stores it. Otherwise a new rank plays the
+// promotion sound and starts the panel's blinking; the rank percent is brought up to date.
+void UpdateRank(bool silent);
+
 // Adds n to the level progress; the first time the goal is met the finish sound plays and
 // LevelComplete is set. Rewrites the level-percent text. n = 0 only refreshes the text.
 void AddLevelProgress(int n);

@@ -1,6 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/audio_device.h"
+#include "audio/sound_bank.h"
+#include "game/matching.h"
+#include "lib/ogg_writer.h"
+#include "support/test_support.h"
 #include "ui/ranks.h"
+
+namespace {
+
+// Plays for real on the loopback device, from a private folder that holds only the
+// sounds a case writes, so the one-shots in the bank are the ones it caused.
+struct RankSoundTest : ::testing::Test {
+    TempDir dir;
+    char oldCwd[4096];
+    void SetUp() override
+    {
+        ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        ASSERT_TRUE(InitAudioLoopback(22050));
+    }
+    void TearDown() override
+    {
+        ShutdownAudio();
+        ASSERT_EQ(chdir(oldCwd), 0);
+    }
+    void WriteSound(const std::string& name)
+    {
+        std::vector<int16_t> pcm(22050);
+        for (size_t i = 0; i < pcm.size(); i++) pcm[i] = static_cast<int16_t>(8000 * std::sin(i * 0.1));
+        MakeFolders(dir.File("Sound"));
+        ASSERT_TRUE(WriteOggVorbis(dir.File("Sound/" + name), pcm.data(), pcm.size(), OggEncodeParams{}));
+    }
+    int Playing()
+    {
+        int n = 0;
+        for (qcSound* s = soundBank.head.next; s; s = s->next) n++;
+        return n;
+    }
+};
+
+}  // namespace
 
 TEST(RankOfScore, ThresholdsAndPercent)
 {
@@ -51,4 +97,47 @@ TEST(LevelProgress, AGoalOfZeroIsMetWithoutDividing)
     AddLevelProgress(0);
     EXPECT_TRUE(progressState.LevelComplete);
     EXPECT_EQ(progressState.levelPercent, 100.0f);
+}
+
+TEST_F(RankSoundTest, PassingTheGoalPlaysTheFinishSoundOnce)
+{
+    WriteSound("Game_Finish.ogg");
+    StartLevelProgress(10);
+    AddLevelProgress(9);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(progressState.levelDoneTime, 0u);
+    AddLevelProgress(3);
+    EXPECT_EQ(Playing(), 1);
+    EXPECT_TRUE(progressState.LevelComplete);
+    AddLevelProgress(5);
+    AddFishLevelProgress();
+    AddLevelProgress(0);
+    EXPECT_EQ(Playing(), 1);
+    EXPECT_EQ(progressState.levelPercent, 100.0f);
+}
+
+TEST_F(RankSoundTest, APromotionPlaysOnlyWhenTheRankChangesAndNotWhenSilent)
+{
+    WriteSound("Game_Life.ogg");
+    Score = 50000;
+    UpdateRank(true);
+    EXPECT_EQ(progressState.rank, 0);
+    Score = 450000;  // loading a profile: the rank follows without a fanfare
+    UpdateRank(true);
+    EXPECT_EQ(progressState.rank, 3);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(progressState.promotionTime, 0u);
+
+    Score = 600000;
+    UpdateRank(false);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_NEAR(progressState.rankPercent, 150000.0 / 350000.0 * 100.0, 1e-3);
+    Score = 800000;
+    UpdateRank(false);
+    EXPECT_EQ(progressState.rank, 4);
+    EXPECT_EQ(Playing(), 1);
+    EXPECT_NE(progressState.promotionTime, 0u);
+    EXPECT_EQ(progressState.rankPercent, 0.0f);
+    UpdateRank(false);
+    EXPECT_EQ(Playing(), 1);
 }
