@@ -114,10 +114,22 @@ void MixPanned(Signal* s, long frame, float v, float pan, bool wrap)
         MixSample(s, frame, 0, v, wrap);
         return;
     }
+    // Equal power, scaled so that the centre keeps the level of a mono sample. Voices mix
+    // long runs at one pan, so the gains of the last pan are kept (per thread).
+    thread_local float lastPan = 0, left = 1, right = 1;
+    if (pan != lastPan) {
+        PanGains(pan, &left, &right);
+        lastPan = pan;
+    }
+    MixSample(s, frame, 0, v * left, wrap);
+    MixSample(s, frame, 1, v * right, wrap);
+}
+
+void PanGains(float pan, float* left, float* right)
+{
     const double angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0) * Pi / 4;
-    // Equal power, scaled so that the centre keeps the level of a mono sample.
-    MixSample(s, frame, 0, float(v * std::cos(angle) * std::sqrt(2.0)), wrap);
-    MixSample(s, frame, 1, float(v * std::sin(angle) * std::sqrt(2.0)), wrap);
+    *left = float(std::cos(angle) * std::sqrt(2.0));
+    *right = float(std::sin(angle) * std::sqrt(2.0));
 }
 
 Noise MakeNoise(uint32_t seed)

@@ -26,6 +26,8 @@ void MixSample(Signal* s, long frame, int channel, float v, bool wrap);
 // Adds a mono sample to both sides of a stereo signal with an equal-power pan
 // (-1 left ... 1 right), or to the one channel of a mono signal.
 void MixPanned(Signal* s, long frame, float v, float pan, bool wrap);
+// The two gains MixPanned uses for a pan.
+void PanGains(float pan, float* left, float* right);
 
 // xorshift32: a tiny generator whose sequence depends only on its seed.
 struct Noise {

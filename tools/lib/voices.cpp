@@ -192,6 +192,8 @@ void AddPadNote(Signal* s, const VoicePlace& at, double freq, double gate, doubl
     lfo.phase = NoiseUniform(&noise);
     const double detune[3] = {1.0, 1.0046, 0.9953};
     const float pans[3] = {at.pan, at.pan - 0.35f, at.pan + 0.35f};
+    float gains[3][2];
+    for (int k = 0; k < 3; ++k) PanGains(pans[k], &gains[k][0], &gains[k][1]);
     Biquad filters[3];
     const long tail = std::min<long>(n, long(0.02 * s->rate));
     for (long i = 0; i < n; ++i) {
@@ -199,14 +201,28 @@ void AddPadNote(Signal* s, const VoicePlace& at, double freq, double gate, doubl
         if ((i & 31) == 0) {
             // The filter breathes slowly, so a held chord keeps moving.
             const double wobble = 1 + 0.15 * std::sin(2 * Pi * (lfo.phase + 0.18 * t));
-            for (Biquad& f : filters) SetLowpass(&f, s->rate, cutoffHz * wobble, 0.6);
+            Biquad design;
+            SetLowpass(&design, s->rate, cutoffHz * wobble, 0.6);
+            for (Biquad& f : filters) {
+                f.b0 = design.b0, f.b1 = design.b1, f.b2 = design.b2;
+                f.a1 = design.a1, f.a2 = design.a2;
+            }
         }
         float env = Adsr(t, attack, attack, 0.8, gate, release);
         if (i >= n - tail) env *= float(n - i) / tail;
         // Each detuned saw has its own place in the stereo field.
+        float left = 0, right = 0;
         for (int k = 0; k < 3; ++k) {
             const float body = RunBiquad(&filters[k], NextSaw(&osc[k], freq * detune[k], s->rate));
-            MixPanned(s, start + i, body * env * at.amp * 0.5f, pans[k], at.wrap);
+            left += body * gains[k][0];
+            right += body * gains[k][1];
+        }
+        const float level = env * at.amp * 0.5f;
+        if (s->channels == 1) {
+            MixSample(s, start + i, 0, (left + right) * 0.5f * level, at.wrap);
+        } else {
+            MixSample(s, start + i, 0, left * level, at.wrap);
+            MixSample(s, start + i, 1, right * level, at.wrap);
         }
     }
 }
