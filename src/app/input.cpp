@@ -2,7 +2,7 @@
 
 #include "platform/input_device.h"
 
-InputState input;
+InputState input;  // for the whole run; the devices are opened once at start-up
 
 int CreateInputDevices(PlatformWindow* window)
 {

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-SoundBank soundBank;
+SoundBank soundBank;  // never reset: the table is read once, the list lives to the end
+// Loaded once by start-up and kept until exit.
 qcSound crusherNoise;
 qcSound menuMusic;
 qcSound gameMusic;
@@ -24,10 +25,7 @@ bool LoadSoundVolumes()
     // The width keeps a long token from running past the name; it is cut into pieces
     // instead, none of which matches a sound.
     while ((read = std::fscanf(file, "%127s %d", name, &percent)) != EOF) {
-        if (read != 2) {
-            if (read == 0) break;  // a percent that is not a number: nothing more to trust
-            continue;
-        }
+        if (read != 2) continue;  // a percent that is not a number: the row is skipped
         if (soundBank.count >= kMaxSoundVolumes) continue;
         std::memcpy(soundBank.names[soundBank.count], name, sizeof name);
         soundBank.volumes[soundBank.count] = percent;
