@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,17 +107,35 @@ TEST(GeneratedEffects, ShortMonoFadedAndBelowClipping)
     }
 }
 
+// The volumes of "sounds.ini" by file name.
+std::map<std::string, int> ReadVolumeTable()
+{
+    std::map<std::string, int> table;
+    FILE* f = std::fopen(GamePath("sounds.ini").c_str(), "r");
+    if (!f) return table;
+    char name[128];
+    int percent = 0;
+    while (std::fscanf(f, "%127s %d", name, &percent) == 2) table[name] = percent;
+    std::fclose(f);
+    return table;
+}
+
 TEST(GeneratedEffects, ComboExplosionsGrowInTheOrderTheyArePlayed)
 {
-    // The first explosion of a combo plays _3, then _1, _4 and _2 for longer chains.
+    // The first explosion of a combo plays _3, then _1, _4 and _2 for longer chains; as
+    // heard, with their volumes, each is longer and carries more energy than the last.
     const char* order[4] = {"Balls_Explode_3", "Balls_Explode_1", "Balls_Explode_4", "Balls_Explode_2"};
+    std::map<std::string, int> volumes = ReadVolumeTable();
     double previousEnergy = 0, previousLength = 0;
     for (const char* name : order) {
         SCOPED_TRACE(name);
         Decoded d;
-        ASSERT_TRUE(Decode(GamePath(std::string("Sound/") + name + ".ogg"), &d));
+        const std::string file = std::string(name) + ".ogg";
+        ASSERT_TRUE(Decode(GamePath("Sound/" + file), &d));
+        ASSERT_EQ(volumes.count(file), 1u);
+        const double gain = volumes[file] / 100.0;
         double energy = 0;
-        for (int16_t v : d.pcm) energy += double(v) * v;
+        for (int16_t v : d.pcm) energy += double(v) * v * gain * gain;
         EXPECT_GT(energy, previousEnergy * 1.2);
         EXPECT_GT(d.Seconds(), previousLength);
         previousEnergy = energy;

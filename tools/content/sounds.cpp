@@ -3,6 +3,7 @@
 // pops for explosions that grow with the combo, metallic clicks for the menus, a motor for
 // the crusher, chimes and fanfares for rewards. Effects peak at -6 dBFS so that several
 // at once stay clear of clipping, and fade in and out over 5 ms so nothing clicks.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -443,71 +444,74 @@ struct Effect {
     const char* name;  // file name inside the Sound folder
     double seconds;    // rendered length; silent tails are trimmed
     void (*make)(Signal*);
-    int percent;       // the "sounds.ini" volume: a balanced mix across the family
+    // How loud the effect should sound in the mix: its loudest 50 ms, in dB below full
+    // scale, after its "sounds.ini" volume. The volume is worked out from what was made.
+    double loudnessDb;
     float reverb;      // wet level of the shared underwater room, 0 for none
     double lowpassHz = 0; // softens buzzy motors and noise; 0 for none
 };
 
 #define VARIANT(fn, k) [](Signal* s) { fn(s, k); }
 const Effect Effects[] = {
-    {"Bonus_Create.ogg", 0.9, BonusCreate, 70, 0.25f},
-    {"Bonus_Slow.ogg", 1.0, BonusSlow, 70, 0.2f},
-    {"Bonus_Back.ogg", 0.9, BonusBack, 70, 0.2f},
-    {"Bonus_Stop.ogg", 0.6, BonusStop, 75, 0.15f},
-    {"Bonus_Blow.ogg", 0.8, BonusBlow, 70, 0.2f},
-    {"Bonus_Joker.ogg", 1.0, BonusJoker, 65, 0.3f},
-    {"Bonus_Aim.ogg", 0.9, BonusAim, 65, 0.25f},
-    {"Bonus_Lost.ogg", 0.8, BonusLost, 60, 0.2f},
-    {"Bonus_Bomb_Explode.ogg", 1.5, BonusBombExplode, 100, 0.3f, 7000},
-    {"Balls_Create.ogg", 1.0, BallsCreate, 45, 0.15f},
+    {"Bonus_Create.ogg", 0.9, BonusCreate, -21.0, 0.25f},
+    {"Bonus_Slow.ogg", 1.0, BonusSlow, -21.0, 0.2f},
+    {"Bonus_Back.ogg", 0.9, BonusBack, -21.0, 0.2f},
+    {"Bonus_Stop.ogg", 0.6, BonusStop, -21.0, 0.15f},
+    {"Bonus_Blow.ogg", 0.8, BonusBlow, -21.0, 0.2f},
+    {"Bonus_Joker.ogg", 1.0, BonusJoker, -21.0, 0.3f},
+    {"Bonus_Aim.ogg", 0.9, BonusAim, -22.0, 0.25f},
+    {"Bonus_Lost.ogg", 0.8, BonusLost, -23.0, 0.2f},
+    {"Bonus_Bomb_Explode.ogg", 1.5, BonusBombExplode, -16.0, 0.3f, 7000},
+    {"Balls_Create.ogg", 1.0, BallsCreate, -25.0, 0.15f},
     // The match code plays Explode_3 for the first explosion of a combo, then _1, _4 and
     // _2 for longer chains: the files grow in that order.
-    {"Balls_Explode_1.ogg", 0.7, VARIANT(BallsExplode, 1), 80, 0.2f},
-    {"Balls_Explode_2.ogg", 1.3, VARIANT(BallsExplode, 3), 95, 0.3f},
-    {"Balls_Explode_3.ogg", 0.5, VARIANT(BallsExplode, 0), 75, 0.15f},
-    {"Balls_Explode_4.ogg", 1.0, VARIANT(BallsExplode, 2), 90, 0.25f},
-    {"Fish_In.ogg", 0.5, FishIn, 60, 0.2f},
-    {"Fish_Out.ogg", 0.5, FishOut, 60, 0.2f},
-    {"Fish_Explode.ogg", 0.6, FishExplode, 75, 0.2f},
-    {"Second.ogg", 0.08, Second, 70, 0.0f},
-    {"Balls_Out.ogg", 0.8, BallsOut, 50, 0.2f},
-    {"Bomb_Timer.ogg", 1.5, BombTimer, 65, 0.1f},
-    {"Balls_Hit_1.ogg", 0.2, VARIANT(BallsHit, 0), 55, 0.1f},
-    {"Balls_Hit_2.ogg", 0.2, VARIANT(BallsHit, 1), 55, 0.1f},
-    {"Balls_Hit_3.ogg", 0.2, VARIANT(BallsHit, 2), 55, 0.1f},
-    {"Balls_Hit_4.ogg", 0.2, VARIANT(BallsHit, 3), 55, 0.1f},
-    {"Pusher_Acc.ogg", 1.3, PusherAcc, 60, 0.15f, 3500},
-    {"Pusher_Explode.ogg", 1.1, PusherExplode, 85, 0.25f},
-    {"Pusher_Die.ogg", 1.0, PusherDie, 70, 0.2f, 6000},
-    {"Crusher_Eat.ogg", 1.5, CrusherEat, 90, 0.25f, 6000},
-    {"Ship_Swap.ogg", 0.16, ShipSwap, 45, 0.0f},
-    {"Ship_Throw.ogg", 0.3, ShipThrow, 50, 0.1f},
-    {"Game_Life.ogg", 1.5, GameLife, 80, 0.35f},
-    {"Button_Click_01.ogg", 0.06, VARIANT(ButtonClick, 0), 35, 0.0f},
-    {"Button_Click_02.ogg", 0.07, VARIANT(ButtonClick, 1), 35, 0.0f},
-    {"Button_Click_03.ogg", 0.08, VARIANT(ButtonClick, 2), 35, 0.0f},
-    {"Button_Click_04.ogg", 0.09, VARIANT(ButtonClick, 3), 35, 0.0f},
-    {"Game_Win.ogg", 1.5, GameWin, 85, 0.35f},
-    {"Game_Finish.ogg", 1.2, GameFinish, 80, 0.3f},
-    {"Info_Hide.ogg", 0.45, InfoHide, 45, 0.15f},
-    {"Info_Show.ogg", 0.45, InfoShow, 45, 0.15f},
-    {"Menu_Hide.ogg", 0.6, MenuHide, 50, 0.2f},
-    {"Menu_Show.ogg", 0.6, MenuShow, 50, 0.2f},
-    {"Level_Next.ogg", 1.5, LevelNext, 65, 0.3f},
-    {"whirp_shot.ogg", 1.0, WhirpShot, 75, 0.25f},
-    {"whirp_up.ogg", 1.1, WhirpUp, 70, 0.25f},
-    {"whirp_down.ogg", 1.1, WhirpDown, 70, 0.25f},
-    {"amb_bubble.ogg", 1.3, AmbBubble, 40, 0.3f},
-    {"amb_three.ogg", 0.7, AmbThree, 40, 0.3f},
-    {"amb_one.ogg", 0.4, AmbOne, 40, 0.3f},
-    {"amb_vspl.ogg", 0.9, AmbSplash, 40, 0.3f},
-    {"Logo.ogg", 2.5, Logo, 90, 0.4f},
-    {"Game_End.ogg", 6.0, GameEnd, 90, 0.4f},
+    {"Balls_Explode_1.ogg", 0.7, VARIANT(BallsExplode, 1), -20.5, 0.2f},
+    {"Balls_Explode_2.ogg", 1.3, VARIANT(BallsExplode, 3), -17.5, 0.3f},
+    {"Balls_Explode_3.ogg", 0.5, VARIANT(BallsExplode, 0), -22.0, 0.15f},
+    {"Balls_Explode_4.ogg", 1.0, VARIANT(BallsExplode, 2), -19.0, 0.25f},
+    {"Fish_In.ogg", 0.5, FishIn, -23.0, 0.2f},
+    {"Fish_Out.ogg", 0.5, FishOut, -23.0, 0.2f},
+    {"Fish_Explode.ogg", 0.6, FishExplode, -20.0, 0.2f},
+    {"Second.ogg", 0.08, Second, -22.0, 0.0f},
+    {"Balls_Out.ogg", 0.8, BallsOut, -25.0, 0.2f},
+    {"Bomb_Timer.ogg", 1.5, BombTimer, -21.0, 0.1f},
+    {"Balls_Hit_1.ogg", 0.2, VARIANT(BallsHit, 0), -24.0, 0.1f},
+    {"Balls_Hit_2.ogg", 0.2, VARIANT(BallsHit, 1), -24.0, 0.1f},
+    {"Balls_Hit_3.ogg", 0.2, VARIANT(BallsHit, 2), -24.0, 0.1f},
+    {"Balls_Hit_4.ogg", 0.2, VARIANT(BallsHit, 3), -24.0, 0.1f},
+    {"Pusher_Acc.ogg", 1.3, PusherAcc, -22.0, 0.15f, 3500},
+    {"Pusher_Explode.ogg", 1.1, PusherExplode, -18.0, 0.25f},
+    {"Pusher_Die.ogg", 1.0, PusherDie, -20.0, 0.2f, 6000},
+    {"Crusher_Eat.ogg", 1.5, CrusherEat, -17.0, 0.25f, 6000},
+    {"Ship_Swap.ogg", 0.16, ShipSwap, -27.0, 0.0f},
+    {"Ship_Throw.ogg", 0.3, ShipThrow, -25.0, 0.1f},
+    {"Game_Life.ogg", 1.5, GameLife, -19.0, 0.35f},
+    {"Button_Click_01.ogg", 0.06, VARIANT(ButtonClick, 0), -28.0, 0.0f},
+    {"Button_Click_02.ogg", 0.07, VARIANT(ButtonClick, 1), -28.0, 0.0f},
+    {"Button_Click_03.ogg", 0.08, VARIANT(ButtonClick, 2), -28.0, 0.0f},
+    {"Button_Click_04.ogg", 0.09, VARIANT(ButtonClick, 3), -28.0, 0.0f},
+    {"Game_Win.ogg", 1.5, GameWin, -18.0, 0.35f},
+    {"Game_Finish.ogg", 1.2, GameFinish, -19.0, 0.3f},
+    {"Info_Hide.ogg", 0.45, InfoHide, -26.0, 0.15f},
+    {"Info_Show.ogg", 0.45, InfoShow, -26.0, 0.15f},
+    {"Menu_Hide.ogg", 0.6, MenuHide, -25.0, 0.2f},
+    {"Menu_Show.ogg", 0.6, MenuShow, -25.0, 0.2f},
+    {"Level_Next.ogg", 1.5, LevelNext, -22.0, 0.3f},
+    {"whirp_shot.ogg", 1.0, WhirpShot, -20.0, 0.25f},
+    {"whirp_up.ogg", 1.1, WhirpUp, -21.0, 0.25f},
+    {"whirp_down.ogg", 1.1, WhirpDown, -21.0, 0.25f},
+    {"amb_bubble.ogg", 1.3, AmbBubble, -29.0, 0.3f},
+    {"amb_three.ogg", 0.7, AmbThree, -29.0, 0.3f},
+    {"amb_one.ogg", 0.4, AmbOne, -29.0, 0.3f},
+    {"amb_vspl.ogg", 0.9, AmbSplash, -28.0, 0.3f},
+    {"Logo.ogg", 2.5, Logo, -18.0, 0.4f},
+    {"Game_End.ogg", 6.0, GameEnd, -18.0, 0.4f},
 };
 #undef VARIANT
 const int EffectCount = int(sizeof Effects / sizeof Effects[0]);
 
-bool RenderEffect(const Effect& e, const std::string& folder)
+// Renders, finishes and writes one effect; percent receives its "sounds.ini" volume.
+bool RenderEffect(const Effect& e, const std::string& folder, int* percent)
 {
     Signal s = MakeSignal(e.seconds, EffectRate, 1);
     e.make(&s);
@@ -521,14 +525,18 @@ bool RenderEffect(const Effect& e, const std::string& folder)
     // Fade first: a click's attack lies inside the fade, and the level is set on what stays.
     FadeEdges(&s, 0.005);
     NormalizePeak(&s, EffectPeakDb);
+    // Sounds whose energy is packed tight seem louder than sparse ones of the same peak;
+    // the volume table evens that out towards each effect's intended loudness.
+    const double volume = std::pow(10.0, (e.loudnessDb - LoudestWindowDb(s, 0.05)) / 20);
+    *percent = std::clamp(int(std::lround(volume * 100)), 5, 100);
     return WriteSignalOgg(folder + "/" + e.name, s, EffectQuality);
 }
 
-bool WriteVolumeTable(const std::string& path)
+bool WriteVolumeTable(const std::string& path, const std::vector<int>& percents)
 {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
-    for (const Effect& e : Effects) std::fprintf(f, "%s %d\n", e.name, e.percent);
+    for (int i = 0; i < EffectCount; ++i) std::fprintf(f, "%s %d\n", Effects[i].name, percents[i]);
     return std::fclose(f) == 0;
 }
 
@@ -544,10 +552,11 @@ bool GenerateSounds(const std::string& root)
     // does not depend on which thread made which file.
     const int threads = 4;
     std::vector<char> ok(EffectCount + 1, 0);
+    std::vector<int> percents(EffectCount, 100);
     std::vector<std::thread> workers;
     for (int w = 0; w < threads; ++w)
         workers.emplace_back([&, w] {
-            for (int i = w; i < EffectCount; i += threads) ok[i] = RenderEffect(Effects[i], folder);
+            for (int i = w; i < EffectCount; i += threads) ok[i] = RenderEffect(Effects[i], folder, &percents[i]);
             if (w == 0) ok[EffectCount] = WriteSignalOgg(folder + "/Crusher_Work.ogg", [] {
                 Signal s = CrusherWork();
                 NormalizePeak(&s, -3.0);
@@ -557,5 +566,5 @@ bool GenerateSounds(const std::string& root)
     for (std::thread& t : workers) t.join();
     for (char good : ok)
         if (!good) return false;
-    return WriteVolumeTable(root + "/sounds.ini");
+    return WriteVolumeTable(root + "/sounds.ini", percents);
 }

@@ -368,6 +368,25 @@ float PeakOf(const Signal& s)
     return peak;
 }
 
+double LoudestWindowDb(const Signal& s, double seconds)
+{
+    const size_t frames = SignalFrames(s);
+    const size_t window = std::clamp<size_t>(size_t(seconds * s.rate), 1, std::max<size_t>(frames, 1));
+    const int ch = s.channels;
+    double sum = 0, loudest = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < ch; ++c) sum += double(s.samples[i * ch + c]) * s.samples[i * ch + c];
+        if (i >= window)
+            for (int c = 0; c < ch; ++c) {
+                const double old = s.samples[(i - window) * ch + c];
+                sum -= old * old;
+            }
+        loudest = std::max(loudest, sum);
+    }
+    const double rms = std::sqrt(std::max(loudest, 0.0) / double(window * ch));
+    return 20 * std::log10(std::max(rms, 1e-9));
+}
+
 void ScaleSignal(Signal* s, float gain)
 {
     for (float& x : s->samples) x *= gain;

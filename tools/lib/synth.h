@@ -99,6 +99,9 @@ void ApplySaturation(Signal* s, float drive);
 
 // Finishing.
 float PeakOf(const Signal& s);
+// The RMS level of the loudest stretch of the given length, in dB below full scale (all
+// channels together); a stand-in for how loud a short sound seems.
+double LoudestWindowDb(const Signal& s, double seconds);
 void ScaleSignal(Signal* s, float gain);
 void NormalizePeak(Signal* s, double peakDb); // peakDb below 0, for example -6
 // Raised-cosine fades of the given length at both ends.
