@@ -133,7 +133,7 @@ bool WriteDecals(const std::string& folder)
     const Rgba paper{1, 1, 1, 1}, ink{0.22f, 0.22f, 0.26f, 1};
     const float size = 0.55f;
     bool ok = true;
-    ok &= Save(folder, "Decal01.dds", MakeSphereDecal(256, 128, Symbol::Disc, paper, ink, size));
+    ok &= Save(folder, "Decal01.dds", MakeSphereDecal(256, 128, Symbol::Ring, paper, ink, size));
     ok &= Save(folder, "Decal02.dds", MakeSphereDecal(256, 128, Symbol::Triangle, paper, ink, size));
     ok &= Save(folder, "Decal03.dds", MakeSphereDecal(256, 128, Symbol::Square, paper, ink, size));
     ok &= Save(folder, "Decal04.dds", MakeSphereDecal(256, 128, Symbol::Star, paper, ink, size));

@@ -50,12 +50,12 @@ void PeriodicWorley(float x, float y, int cells, float phase, uint32_t seed, flo
         for (int dx = -2; dx <= 2; ++dx) {
             int gx = cx + dx, gy = cy + dy;
             int hx = ((gx % cells) + cells) % cells, hy = ((gy % cells) + cells) % cells;
-            float ox = 0.2f + 0.6f * HashUnit(hx, hy, 1, seed);
-            float oy = 0.2f + 0.6f * HashUnit(hx, hy, 2, seed);
-            float r = 0.12f + 0.18f * HashUnit(hx, hy, 3, seed);
-            int turns = 1 + int(HashUnit(hx, hy, 4, seed) * 2.0f);  // 1 or 2 turns per loop
+            float ox = 0.02f + 0.96f * HashUnit(hx, hy, 1, seed);
+            float oy = 0.02f + 0.96f * HashUnit(hx, hy, 2, seed);
+            // One slow turn per loop, either way round, on a small circle.
+            float r = 0.06f + 0.08f * HashUnit(hx, hy, 3, seed);
             float dir = HashUnit(hx, hy, 5, seed) < 0.5f ? -1.0f : 1.0f;
-            float a = twoPi * (phase * float(turns) * dir + HashUnit(hx, hy, 6, seed));
+            float a = twoPi * (phase * dir + HashUnit(hx, hy, 6, seed));
             float px = float(gx) + ox + r * std::cos(a), py = float(gy) + oy + r * std::sin(a);
             float d = std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
             if (d < best) {

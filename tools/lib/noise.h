@@ -19,5 +19,5 @@ float PeriodicFbm(float x, float y, float z, int periodX, int periodY, int perio
 
 // Distances to the nearest and second nearest feature points of a periodic cell grid of
 // `cells` x `cells` cells over the unit square (x, y in cell units 0..cells). Each cell's
-// point circles its home with a whole number of turns per loop, so phase 0 and 1 match.
+// point circles its home once per loop, so phase 0 and 1 match.
 void PeriodicWorley(float x, float y, int cells, float phase, uint32_t seed, float* f1, float* f2);

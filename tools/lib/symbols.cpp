@@ -67,7 +67,7 @@ float SymbolDistance(Symbol symbol, float x, float y)
         return best;
     }
     case Symbol::Ring:
-        return std::fabs(Length(x, y) - 0.65f) - 0.16f;
+        return std::fabs(Length(x, y) - 0.62f) - 0.2f;
     case Symbol::Crosshair: {
         float ring = std::fabs(Length(x, y) - 0.62f) - 0.09f;
         float bars = std::min(std::max(std::fabs(x) - 0.07f, std::fabs(y) - 0.95f),

@@ -117,12 +117,12 @@ Image MakeCausticFrame(int size, int frame, int frameCount, uint32_t seed)
     const float phase = float(frame) / float(frameCount);
     const int cellsA = 5, cellsB = 8;
     // The warp runs through one period of noise along z over the loop, so it wraps too.
-    const float warpZ = phase * 4.0f;
+    const float warpZ = phase * 2.0f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
-            float wx = 0.06f * PeriodicNoise(u * 4, v * 4, warpZ, 4, 4, 4);
-            float wy = 0.06f * PeriodicNoise(u * 4 + 17.3f, v * 4 + 5.1f, warpZ, 4, 4, 4);
+            float wx = 0.06f * PeriodicNoise(u * 4, v * 4, warpZ, 4, 4, 2);
+            float wy = 0.06f * PeriodicNoise(u * 4 + 17.3f, v * 4 + 5.1f, warpZ, 4, 4, 2);
             float f1, f2, g1, g2;
             PeriodicWorley((u + wx) * cellsA, (v + wy) * cellsA, cellsA, phase, seed, &f1, &f2);
             PeriodicWorley((u - wy) * cellsB, (v + wx) * cellsB, cellsB, -phase, seed ^ 0x5bd1e995U, &g1, &g2);

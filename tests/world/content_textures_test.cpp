@@ -1,0 +1,140 @@
+// The generated textures, read back as the game reads them: every name that start-up,
+// the loading screen, the ball colours, the particle presets and the generated models
+// and fonts ask for is in the install folder, is a well-formed picture with a full mip
+// chain, and loads on the real drawing device.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "platform/dds_file.h"
+#include "platform/game_path.h"
+#include "support/gfx_fixture.h"
+
+namespace {
+
+// What the game loads by name from "Textures\", by the list it loads them from.
+const char* const kPreloaded[] = {
+    // start-up: the preload groups and the logo
+    "Ripple.dds", "ParticleExplode.dds", "particlefire.dds", "ParticleFlare.dds", "particlesand.dds",
+    "particle.dds", "particleGreen.dds", "particlePink.dds", "particleYellow.dds", "particleRed.dds",
+    "particle1.dds", "BonusAim.dds", "BonusBomb.dds", "BonusBack.dds", "BonusStop.dds", "BonusSlow.dds",
+    "BonusJoker.dds", "Bonus.dds", "BonusEnv.dds", "main_font.dds", "text_font.dds", "DecalJoker.dds",
+    "ReflGem.dds", "BombTexMap.dds", "PusherM.dds", "Puz.dds", "BallShadow.dds", "logo1.dds",
+    // the ball colour sets
+    "Decal01.dds", "Decal02.dds", "Decal03.dds", "Decal04.dds", "Decal05.dds",
+};
+
+struct InstallFolder : ::testing::Test {
+    char oldCwd[4096];
+    void SetUp() override
+    {
+        ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
+        ASSERT_EQ(chdir(GAME_DIR), 0);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
+};
+
+std::vector<std::string> AllTextureNames()
+{
+    std::vector<std::string> names(std::begin(kPreloaded), std::end(kPreloaded));
+    for (int i = 0; i < 32; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "noise%d%d.dds", i / 10, i % 10);
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(InstallFolder, EveryListedTextureIsAFullMipChain)
+{
+    for (const std::string& name : AllTextureNames()) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadGameFile(("Textures\\" + name).c_str(), &bytes));
+        DdsImage image;
+        ASSERT_TRUE(ParseDds(bytes.data(), bytes.size(), &image));
+        EXPECT_EQ(image.levels, DdsFullChainLevels(image.width, image.height));
+        EXPECT_GE(image.width, 32);
+        EXPECT_GE(image.height, 32);
+    }
+}
+
+TEST_F(InstallFolder, SoftSpritesFadeToNothingAtTheirEdge)
+{
+    const char* sprites[] = {"particle.dds", "particleGreen.dds", "particlePink.dds", "particleYellow.dds",
+                             "particleRed.dds", "particle1.dds", "ParticleExplode.dds", "particlefire.dds",
+                             "ParticleFlare.dds", "particlesand.dds", "Ripple.dds", "BallShadow.dds"};
+    for (const char* name : sprites) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadGameFile((std::string("Textures\\") + name).c_str(), &bytes));
+        DdsImage image;
+        ASSERT_TRUE(ParseDds(bytes.data(), bytes.size(), &image));
+        ASSERT_EQ(image.format, DDS_ARGB8888);
+        auto alphaAt = [&](int x, int y) { return image.level[0].data[(size_t(y) * image.width + x) * 4 + 3]; };
+        const int w = image.width, h = image.height;
+        for (int i = 0; i < w; ++i) {
+            ASSERT_LE(alphaAt(i, 0), 2);
+            ASSERT_LE(alphaAt(i, h - 1), 2);
+            ASSERT_LE(alphaAt(0, i * h / w), 2);
+        }
+        int strongest = 0;  // rings are clear in the middle: look along the middle row
+        for (int x = 0; x < w; ++x) strongest = std::max(strongest, int(alphaAt(x, h / 2)));
+        EXPECT_GE(strongest, 100);
+    }
+}
+
+TEST_F(InstallFolder, TexturesAndSplashCardsLoadOnTheDevice)
+{
+    GfxFixture gfx;
+    ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
+    for (const std::string& name : AllTextureNames()) {
+        SCOPED_TRACE(name);
+        GfxTexture* texture = GfxLoadTextureFromFile(gfx.device, ("Textures\\" + name).c_str(), 0);
+        ASSERT_NE(texture, nullptr);
+        GfxReleaseTexture(texture);
+    }
+    for (const char* splash : {"Textures\\splash1.jpg", "Textures\\splash2.jpg"}) {
+        SCOPED_TRACE(splash);
+        GfxTexture* texture = GfxLoadTextureFromFile(gfx.device, splash, 1);
+        ASSERT_NE(texture, nullptr);
+        GfxTextureInfo info = GfxGetTextureInfo(texture);
+        EXPECT_EQ(info.width * 3, info.height * 4);  // 4:3 cards
+        EXPECT_GE(info.width, 800);
+        GfxReleaseTexture(texture);
+    }
+}
+
+TEST_F(InstallFolder, GenerationIsDeterministic)
+{
+    // The files on disk were written by the build; a second run into a fresh folder must
+    // give the same bytes.
+    char folder[] = "/tmp/abyssara-content-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    ASSERT_TRUE(GenerateFonts(folder));
+    ASSERT_TRUE(GenerateTextures(folder));
+    ASSERT_TRUE(GenerateModels(folder));
+    std::vector<std::string> files = {"Fonts/main_font.gfd", "Fonts/term2.gfd", "Textures/main_font.dds",
+                                      "Textures/splash1.jpg", "Textures/splash2.jpg", "Models/Common/BallBlow.mdl",
+                                      "Models/Common/ProgressBar.mdl"};
+    for (const std::string& name : AllTextureNames()) files.push_back("Textures/" + name);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::vector<uint8_t> built, again;
+        ASSERT_TRUE(ReadGameFile(file.c_str(), &built));
+        ASSERT_TRUE(ReadGameFile((std::string(folder) + "/" + file).c_str(), &again));
+        EXPECT_TRUE(built == again);
+    }
+    std::string command = std::string("rm -rf ") + folder;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
