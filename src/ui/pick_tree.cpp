@@ -183,7 +183,7 @@ bool BoxesOverlap(const PickNode* a, const PickNode* b, const Mat4& aToB)
 }  // namespace
 
 void BuildPickTree(uint32_t triangleCount, PickNode* root, const void* vertices,
-                   const uint16_t* indices, uint32_t vertexCount)
+                   const void* indices, uint32_t vertexCount)
 {
     if (triangleCount > MaxPickTriangles) return;
     std::vector<Tri> tris;
@@ -194,7 +194,7 @@ void BuildPickTree(uint32_t triangleCount, PickNode* root, const void* vertices,
         bool inside = true;
         for (int k = 0; k < 3; ++k) {
             uint16_t index;
-            std::memcpy(&index, indices + 3 * t + k, 2);
+            std::memcpy(&index, static_cast<const uint8_t*>(indices) + 2 * (3 * size_t(t) + k), 2);
             if (index >= vertexCount) inside = false;
             else std::memcpy(tri.v + 3 * k, base + size_t(index) * 32, 12);
         }

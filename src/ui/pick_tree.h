@@ -21,11 +21,11 @@ struct PickNode {
 constexpr uint32_t MaxPickTriangles = 21845;
 
 // Builds the tree of a mesh into root (which must be empty). vertices holds vertexCount
-// vertices of 32 bytes whose first 12 are the position (any alignment); indices holds
-// three 16-bit indices per triangle. Triangles with an index outside the vertices are
-// left out. Only the first animation frame is passed.
+// vertices of 32 bytes whose first 12 are the position; indices holds three 16-bit
+// indices per triangle; either may be unaligned. Triangles with an index outside the
+// vertices are left out. Only the first animation frame is passed.
 void BuildPickTree(uint32_t triangleCount, PickNode* root, const void* vertices,
-                   const uint16_t* indices, uint32_t vertexCount);
+                   const void* indices, uint32_t vertexCount);
 
 // True when tree A, mapped into B's model space by aToB (worldA * inverse(worldB)),
 // touches tree B on a triangle whose world normal (by bWorld) is not within about 16

@@ -1,0 +1,27 @@
+// Font descriptions: the parse, then a layout with every glyph the font named.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "ui/text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FontEntry font;
+    if (!ParseFontFile(data, size, &font)) return 0;
+    static TextObject text;
+    text = TextObject{};
+    text.glyphCount = font.glyphCount;
+    std::memcpy(text.characters, font.characters, sizeof text.characters);
+    std::memcpy(text.glyphX, font.x, sizeof text.glyphX);
+    std::memcpy(text.glyphY, font.y, sizeof text.glyphY);
+    std::memcpy(text.glyphW, font.w, sizeof text.glyphW);
+    std::memcpy(text.glyphH, font.h, sizeof text.glyphH);
+    char line[MaxTextLength + 1];
+    size_t n = std::strlen(font.characters);
+    if (n > MaxTextLength) n = MaxTextLength;
+    std::memcpy(line, font.characters, n);
+    line[n] = 0;
+    SetText(0xFFFFFFFF, &text, line, 0.5f, true);
+    return 0;
+}

@@ -1,0 +1,80 @@
+// Writes a few small valid files per reader into CORPUS/<reader>/, the starting points
+// the fuzzers mutate.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/gfd_writer.h"
+#include "lib/mdl_writer.h"
+#ifdef SEED_DDS
+#include "lib/dds_writer.h"
+#endif
+
+namespace {
+
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+MdlFile Box(int frames)
+{
+    MdlFile f;
+    f.texture = "button.dds";
+    for (int k = 0; k < frames; ++k) {
+        std::vector<MdlVertex> frame;
+        for (int i = 0; i < 8; ++i)
+            frame.push_back({float(i & 1) * 10, float((i >> 1) & 1) * 10 + k, float(i >> 2) * 10, 0, 1, 0, 0, 0});
+        f.frames.push_back(frame);
+    }
+    const uint16_t faces[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                              2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    f.indices.assign(std::begin(faces), std::end(faces));
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
+        return 2;
+    }
+    std::string root = argv[1];
+    for (const char* sub : {"mdl", "gfd", "dds"}) std::filesystem::create_directories(root + "/" + sub);
+    bool ok = true;
+
+    ok &= Save(root + "/mdl/box", EncodeMdl(Box(1)));
+    ok &= Save(root + "/mdl/box3", EncodeMdl(Box(3)));
+    MdlFile path;
+    path.body = MdlBody::Path;
+    path.type = kMdlPathType;
+    for (int i = 0; i < 6; ++i) path.points.push_back({float(i * 20), 0, float(i * i)});
+    ok &= Save(root + "/mdl/path", EncodeMdl(path));
+    MdlFile marker;
+    marker.body = MdlBody::None;
+    marker.type = kMdlPathType;
+    ok &= Save(root + "/mdl/marker", EncodeMdl(marker));
+
+    GfdFont font;
+    font.characters = "ABCabc0123!?";
+    font.texture = "main_font.dds";
+    for (size_t j = 0; j < font.characters.size(); ++j) font.glyphs.push_back({int(j % 8) * 32, int(j / 8) * 32, 20, 28});
+    std::string text = EncodeGfd(font);
+    ok &= Save(root + "/gfd/font", std::vector<uint8_t>(text.begin(), text.end()));
+
+#ifdef SEED_DDS
+    std::vector<uint32_t> pixels(8 * 8);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 0x030507);
+    ok &= Save(root + "/dds/argb", EncodeDds(pixels, 8, 8, DDS_WRITE_ARGB8888, true));
+    ok &= Save(root + "/dds/rgb565", EncodeDds(pixels, 8, 4, DDS_WRITE_RGB565, false));
+    ok &= Save(root + "/dds/dxt1", EncodeDds(pixels, 8, 8, DDS_WRITE_DXT1, true));
+    ok &= Save(root + "/dds/dxt5", EncodeDds(pixels, 8, 8, DDS_WRITE_DXT5, false));
+#endif
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,215 @@
+#include "world/model_file.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/paths.h"
+#include "platform/game_path.h"
+#include "platform/gfx.h"
+
+// Identity at start; the frame loop sets it every frame.
+Mat4 slideMatrix = MatIdentity();
+
+namespace {
+
+// Reads little-endian fields from a byte range and refuses to pass its end.
+struct Cursor {
+    const uint8_t* at;
+    size_t left;
+
+    bool Take(size_t bytes, const uint8_t** out)
+    {
+        if (bytes > left) return false;
+        *out = at;
+        at += bytes;
+        left -= bytes;
+        return true;
+    }
+    bool Copy(void* dst, size_t bytes)
+    {
+        const uint8_t* p;
+        if (!Take(bytes, &p)) return false;
+        std::memcpy(dst, p, bytes);
+        return true;
+    }
+    bool U32(uint32_t* v)
+    {
+        const uint8_t* p;
+        if (!Take(4, &p)) return false;
+        *v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        return true;
+    }
+};
+
+bool IsPathName(const char* name)
+{
+    return strcasecmp(name, "Path1") == 0 || strcasecmp(name, "Path2") == 0;
+}
+
+uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+}  // namespace
+
+Mat4 TransformBlockMatrix(const TransformBlock& block)
+{
+    Mat4 m = MatMultiply(MatScaling(block.scale[0], block.scale[2], block.scale[1]),
+                         MatRotationQuat(block.rotation));
+    m.m[3][0] = block.position.x;
+    m.m[3][1] = block.position.y;
+    m.m[3][2] = block.position.z;
+    return m;
+}
+
+void ModelNameFromPath(const char* path, char out[64])
+{
+    const char* slash = std::strrchr(path, '\\');
+    const char* base = slash ? slash + 1 : path;
+    size_t n = std::strlen(base);
+    if (n > 63) n = 63;
+    std::memcpy(out, base, n);
+    out[n] = 0;
+}
+
+int32_t ModelTypeWithNameBits(int32_t stored, const char* name)
+{
+    int32_t type = stored;
+    if (std::strcmp(name, "Shadow") == 0 || std::strcmp(name, "shadow") == 0) type |= ModelBitShadow;
+    if (std::strncmp(name, "Ray", 3) == 0) type |= ModelBitRay;
+    if (strcasecmp(name, "FishBubble") == 0) type |= ModelBitFishBubble;
+    if (strcasecmp(name, "Flare") == 0) type |= ModelBitFlare;
+    if (std::strncmp(name, "E2LongGras", 10) == 0) type |= ModelBitFullAmbient;
+    return type;
+}
+
+bool IsPickablePath(const char* path)
+{
+    static const char* const markers[] = {"utton", "icker", "UI", "tamp", "ditbox", "CheckPoint", "ogo"};
+    for (const char* marker : markers)
+        if (std::strstr(path, marker)) return true;
+    return false;
+}
+
+bool ParseModelFile(const char* path, const uint8_t* data, size_t size, ModelFileContents* out)
+{
+    *out = ModelFileContents{};
+    ModelNameFromPath(path, out->name);
+    Cursor cur{data, size};
+    uint32_t magic, type;
+    if (!cur.U32(&magic) || magic != ModelFileMagic) return false;
+    if (!cur.U32(&type)) return false;
+    out->type = ModelTypeWithNameBits(int32_t(type), out->name);
+    if (!cur.Copy(out->textureName, sizeof out->textureName)) return false;
+    out->textureName[sizeof out->textureName - 1] = 0;
+    if (!cur.Copy(&out->transform, sizeof out->transform)) return false;
+
+    if (out->type != ModelTypePath) {
+        uint32_t f, v, t;
+        if (!cur.U32(&f) || !cur.U32(&v) || !cur.U32(&t)) return false;
+        // Both buffer sizes must fit the device's 32-bit lengths and the file.
+        uint64_t indexBytes = uint64_t(t) * 6;
+        uint64_t vertexBytes = uint64_t(f) * v * 32;
+        if (indexBytes > UINT32_MAX || vertexBytes > UINT32_MAX) return false;
+        if (t > 0 && (f == 0 || v == 0)) return false;  // triangles with nothing to index
+        if (!cur.Take(size_t(indexBytes), &out->indices)) return false;
+        if (!cur.Take(size_t(vertexBytes), &out->vertices)) return false;
+        for (uint64_t i = 0; i < uint64_t(t) * 3; ++i)
+            if (ReadU16(out->indices + 2 * i) >= v) return false;
+        out->hasMesh = true;
+        out->frameCount = f;
+        out->vertexCount = v;
+        out->triangleCount = t;
+        out->pickable = IsPickablePath(path);
+    } else if (IsPathName(out->name)) {
+        uint32_t ignored, count;
+        if (!cur.U32(&ignored) || !cur.U32(&count)) return false;
+        int32_t n = int32_t(count);
+        if (n < 0 || n > MaxPathPoints) return false;
+        if (!cur.Take(size_t(n) * 12, &out->points)) return false;
+        out->hasPath = true;
+        out->pointCount = n;
+    }
+    return true;
+}
+
+Model* CreateModel()
+{
+    Model* model = new Model{};
+    model->localMatrix = MatIdentity();
+    model->inverseLocalMatrix = MatIdentity();
+    return model;
+}
+
+bool ReadModelFile(const char* path, Model* model, GfxDevice* device)
+{
+    char file[300];
+    if (std::snprintf(file, sizeof file, "%s.mdl", path) >= int(sizeof file)) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFile(file, &bytes)) return false;
+    ModelFileContents contents;
+    if (!ParseModelFile(path, bytes.data(), bytes.size(), &contents)) return false;
+
+    std::memcpy(model->name, contents.name, sizeof model->name);
+    model->type = contents.type;
+    std::memcpy(model->textureName, contents.textureName, sizeof model->textureName);
+    model->transform = contents.transform;
+
+    // A mesh without triangles has nothing to draw and gets no buffers.
+    if (contents.hasMesh && contents.triangleCount > 0) {
+        uint32_t indexBytes = contents.triangleCount * 6;
+        uint32_t vertexBytes = contents.frameCount * contents.vertexCount * 32;
+        model->indexBuffer = GfxCreateIndexBuffer(device, indexBytes, GFX_USAGE_STATIC);
+        if (!model->indexBuffer) return false;
+        void* ib = GfxLockIndexBuffer(model->indexBuffer, 0, indexBytes, 0);
+        if (!ib) return false;
+        std::memcpy(ib, contents.indices, indexBytes);
+        GfxUnlockIndexBuffer(model->indexBuffer);
+
+        model->vertexBuffer = GfxCreateVertexBuffer(device, vertexBytes, GFX_USAGE_STATIC, GFX_FVF_MESH);
+        if (!model->vertexBuffer) return false;
+        void* vb = GfxLockVertexBuffer(model->vertexBuffer, 0, vertexBytes, 0);
+        if (!vb) return false;
+        std::memcpy(vb, contents.vertices, vertexBytes);
+        GfxUnlockVertexBuffer(model->vertexBuffer);
+
+        model->frameCount = contents.frameCount;
+        model->vertexCount = contents.vertexCount;
+        model->triangleCount = contents.triangleCount;
+        // From the first frame, straight from the bytes just copied into the buffers.
+        if (contents.pickable)
+            BuildPickTree(contents.triangleCount, &model->pickRoot, contents.vertices,
+                          contents.indices, contents.vertexCount);
+    } else if (contents.hasMesh) {
+        model->frameCount = contents.frameCount;
+        model->vertexCount = contents.vertexCount;
+    }
+    if (contents.hasPath) StorePathFile(contents.name, contents.points, contents.pointCount);
+    return true;
+}
+
+int ModelFrameToDraw(uint32_t frameCount, int frame)
+{
+    if (frame < 0 || uint32_t(frame) >= frameCount) frame = int(frameCount) - 1;
+    return frame < 0 ? 0 : frame;
+}
+
+void DrawModel(GfxDevice* device, const Mat4& world, const Model* model, int frame, bool slide)
+{
+    if (!model || !model->vertexBuffer) return;
+    Mat4 m = slide ? MatMultiply(world, slideMatrix) : world;
+    frame = ModelFrameToDraw(model->frameCount, frame);
+    GfxSetTransform(device, GFX_WORLD, m);
+    GfxSetStreamSource(device, model->vertexBuffer, 32);
+    GfxSetIndices(device, model->indexBuffer, uint32_t(frame) * model->vertexCount);
+    GfxDrawIndexedPrimitive(device, GFX_TRIANGLE_LIST, 0, model->vertexCount, 0, model->triangleCount);
+}
+
+void DestroyModel(Model* model)
+{
+    if (!model) return;
+    if (model->vertexBuffer) GfxReleaseVertexBuffer(model->vertexBuffer);
+    if (model->indexBuffer) GfxReleaseIndexBuffer(model->indexBuffer);
+    FreePickTree(&model->pickRoot);
+    delete model;
+}
