@@ -107,10 +107,13 @@ bool ParseModelFile(const char* path, const uint8_t* data, size_t size, ModelFil
     if (out->type != ModelTypePath) {
         uint32_t f, v, t;
         if (!cur.U32(&f) || !cur.U32(&v) || !cur.U32(&t)) return false;
-        // Both buffer sizes must fit the device's 32-bit lengths and the file.
+        // Both buffer sizes must fit the device's 32-bit lengths and the file. The
+        // vertex count is checked before it is multiplied by the vertex size, which
+        // could carry it past 64 bits.
         uint64_t indexBytes = uint64_t(t) * 6;
-        uint64_t vertexBytes = uint64_t(f) * v * 32;
-        if (indexBytes > UINT32_MAX || vertexBytes > UINT32_MAX) return false;
+        uint64_t vertices = uint64_t(f) * v;
+        if (indexBytes > UINT32_MAX || vertices > UINT32_MAX / 32) return false;
+        uint64_t vertexBytes = vertices * 32;
         if (t > 0 && (f == 0 || v == 0)) return false;  // triangles with nothing to index
         if (!cur.Take(size_t(indexBytes), &out->indices)) return false;
         if (!cur.Take(size_t(vertexBytes), &out->vertices)) return false;

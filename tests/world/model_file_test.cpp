@@ -179,8 +179,15 @@ TEST(ParseModelFile, RejectsCorruptCountsAndIndices)
         ModelFileContents contents;
         EXPECT_FALSE(Parse("Models\\Common\\Ball", bytes, &contents));
     }
-    // An index equal to the vertex count points just outside its frame.
+    // Frame and vertex counts whose byte size wraps to 0 in 64 bits.
     std::vector<uint8_t> bytes = mesh;
+    PutU32(&bytes, kBodyAt, 0x20000000u);
+    PutU32(&bytes, kBodyAt + 4, 0x80000000u);
+    ModelFileContents wrapped;
+    EXPECT_FALSE(Parse("Models\\Common\\Ball", bytes, &wrapped));
+
+    // An index equal to the vertex count points just outside its frame.
+    bytes = mesh;
     bytes[kBodyAt + 12 + 2 * 4] = 4;
     ModelFileContents contents;
     EXPECT_FALSE(Parse("Models\\Common\\Ball", bytes, &contents));
