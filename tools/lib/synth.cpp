@@ -41,7 +41,9 @@ float PolyBlep(double t, double dt)
 void Advance(Oscillator* o, double freq, int rate)
 {
     o->phase += freq / rate;
-    o->phase -= std::floor(o->phase);
+    // One subtraction is enough below the sample rate; floor only for wild frequencies.
+    if (o->phase >= 1.0) o->phase -= 1.0;
+    if (o->phase >= 1.0 || o->phase < 0.0) o->phase -= std::floor(o->phase);
 }
 
 // A delay line of fixed length used by the echo and the reverb.

@@ -184,7 +184,8 @@ void AddPluck(Signal* s, const VoicePlace& at, double freq, double duration, flo
 void AddPadNote(Signal* s, const VoicePlace& at, double freq, double gate, double attack,
                 double release, double cutoffHz, uint32_t seed)
 {
-    const long start = FrameAt(*s, at.start);
+    const long frames = long(SignalFrames(*s));
+    if (frames == 0) return;
     const long n = long((gate + release * 5) * s->rate);
     Noise noise = MakeNoise(seed);
     Oscillator osc[3], lfo;
@@ -194,35 +195,49 @@ void AddPadNote(Signal* s, const VoicePlace& at, double freq, double gate, doubl
     const float pans[3] = {at.pan, at.pan - 0.35f, at.pan + 0.35f};
     float gains[3][2];
     for (int k = 0; k < 3; ++k) PanGains(pans[k], &gains[k][0], &gains[k][1]);
-    Biquad filters[3];
+    const int ch = s->channels;
+    if (ch == 1)
+        for (auto& g : gains) g[0] = g[1] = 0.5f;
+    // The low-pass is linear and the same for all three saws, so each side filters the
+    // mix of its share of them: two filters instead of one per saw.
+    Biquad sides[2];
     const long tail = std::min<long>(n, long(0.02 * s->rate));
-    for (long i = 0; i < n; ++i) {
-        const double t = double(i) / s->rate;
-        if ((i & 31) == 0) {
+    const int block = 32;
+    long frame = FrameAt(*s, at.start);
+    if (at.wrap) frame = ((frame % frames) + frames) % frames;
+    float envFrom = 0, envStep = 0;
+    for (long i = 0; i < n; ++i, ++frame) {
+        if (i % block == 0) {
+            const double t = double(i) / s->rate;
             // The filter breathes slowly, so a held chord keeps moving.
             const double wobble = 1 + 0.15 * std::sin(2 * Pi * (lfo.phase + 0.18 * t));
             Biquad design;
             SetLowpass(&design, s->rate, cutoffHz * wobble, 0.6);
-            for (Biquad& f : filters) {
+            for (Biquad& f : sides) {
                 f.b0 = design.b0, f.b1 = design.b1, f.b2 = design.b2;
                 f.a1 = design.a1, f.a2 = design.a2;
             }
+            // The envelope moves in straight lines between points a block apart.
+            envFrom = Adsr(t, attack, attack, 0.8, gate, release);
+            envStep = (Adsr(t + double(block) / s->rate, attack, attack, 0.8, gate, release) - envFrom) / block;
         }
-        float env = Adsr(t, attack, attack, 0.8, gate, release);
+        float env = envFrom + envStep * float(i % block);
         if (i >= n - tail) env *= float(n - i) / tail;
-        // Each detuned saw has its own place in the stereo field.
         float left = 0, right = 0;
         for (int k = 0; k < 3; ++k) {
-            const float body = RunBiquad(&filters[k], NextSaw(&osc[k], freq * detune[k], s->rate));
-            left += body * gains[k][0];
-            right += body * gains[k][1];
+            const float saw = NextSaw(&osc[k], freq * detune[k], s->rate);
+            left += saw * gains[k][0];
+            right += saw * gains[k][1];
         }
+        if (at.wrap && frame == frames) frame = 0;
+        if (frame < 0 || frame >= frames) continue;
         const float level = env * at.amp * 0.5f;
-        if (s->channels == 1) {
-            MixSample(s, start + i, 0, (left + right) * 0.5f * level, at.wrap);
+        float* out = &s->samples[size_t(frame) * ch];
+        if (ch == 1) {
+            out[0] += RunBiquad(&sides[0], left + right) * level;
         } else {
-            MixSample(s, start + i, 0, left * level, at.wrap);
-            MixSample(s, start + i, 1, right * level, at.wrap);
+            out[0] += RunBiquad(&sides[0], left) * level;
+            out[1] += RunBiquad(&sides[1], right) * level;
         }
     }
 }
