@@ -7,7 +7,9 @@
 #include <string>
 
 #include "lib/gfd_writer.h"
+#include "platform/game_path.h"
 #include "support/test_support.h"
+#include "world/asset_store.h"
 
 namespace {
 
@@ -195,4 +197,32 @@ TEST(SetText, AcceptsAtMost128Characters)
     EXPECT_EQ(t.width, width);
     EXPECT_EQ(t.colour, 0xFFFFFFFFu);
     EXPECT_EQ(t.triangleCount, 2 * MaxTextLength);
+}
+
+TEST(ParseFontFile, EveryInstalledFontReadsBackWithItsTexture)
+{
+    const std::filesystem::path root = GAME_DIR;
+    int fonts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "Fonts")) {
+        if (entry.path().extension() != ".gfd") continue;
+        ++fonts;
+        SCOPED_TRACE(entry.path().string());
+        std::string text = ReadTextFile(entry.path().string());
+        FontEntry font;
+        ASSERT_TRUE(ParseText(text, &font));
+        EXPECT_GT(font.glyphCount, 0);
+        for (int j = 0; j < font.glyphCount; ++j) {
+            EXPECT_GE(font.x[j], 0);
+            EXPECT_GE(font.y[j], 0);
+            EXPECT_LE(font.x[j] + font.w[j], 256) << font.characters[j];
+            EXPECT_LE(font.y[j] + font.h[j], 256) << font.characters[j];
+        }
+        char key[260];
+        ASSERT_TRUE(TextureKey(font.textureName, key, sizeof key));
+        std::string file = root.string() + "/" + key;
+        for (char& c : file)
+            if (c == '\\') c = '/';
+        EXPECT_TRUE(GameFileExists(file.c_str())) << key;
+    }
+    EXPECT_GT(fonts, 0);
 }

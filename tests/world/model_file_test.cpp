@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/paths.h"
+#include "platform/game_path.h"
 #include "lib/mdl_writer.h"
 #include "support/test_support.h"
 #include "world/asset_store.h"
@@ -311,4 +312,32 @@ TEST(ReadModelFile, RefusedPathIsNeitherCountedNorStored)
     EXPECT_EQ(PathBuffers[0].count, MaxPathPoints + 4);
     EXPECT_EQ(PathBuffers[0].crusher, &Crushers[1]);
     EXPECT_EQ(LoadModel("Levels\\E1\\Missing"), nullptr);
+}
+
+TEST(ParseModelFile, EveryInstalledModelReadsBack)
+{
+    const std::filesystem::path root = GAME_DIR;
+    int models = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "Models")) {
+        if (entry.path().extension() != ".mdl") continue;
+        ++models;
+        std::string relative = std::filesystem::relative(entry.path(), root).replace_extension().string();
+        for (char& c : relative)
+            if (c == '/') c = '\\';
+        SCOPED_TRACE(relative);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadGameFile((root.string() + "/" + relative + ".mdl").c_str(), &bytes));
+        ModelFileContents c;
+        ASSERT_TRUE(ParseModelFile(relative.c_str(), bytes.data(), bytes.size(), &c));
+        if (c.hasMesh && c.triangleCount > 0 && c.textureName[0]) {
+            // Its texture is one the game can find.
+            char key[260];
+            ASSERT_TRUE(TextureKey(c.textureName, key, sizeof key)) << c.textureName;
+            std::string file = root.string() + "/" + key;
+            for (char& ch : file)
+                if (ch == '\\') ch = '/';
+            EXPECT_TRUE(GameFileExists(file.c_str())) << key;
+        }
+    }
+    EXPECT_GT(models, 0);
 }
