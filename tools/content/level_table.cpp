@@ -22,9 +22,11 @@ const Chapter Chapters[] = {{1, 5}, {11, 7}, {21, 8}, {31, 8}, {41, 8}, {51, 4}}
 const int ChapterCount = 6;
 const int MenuLevel = 81;
 
-// Free-swimming fish stay behind the play field, where they never cover a train.
-const int BackSchool[6] = {-420, 40, 320, 420, 170, 560};
-const int BackLoners[6] = {-460, 90, 260, 460, 240, 500};
+// Free-swimming fish stay high and behind the play field: seen from the camera (at
+// y 282, z -520, looking down the field) a fish there can only hide floor far beyond the
+// paths, never a train.
+const int BackSchool[6] = {-420, 80, 380, 420, 200, 620};
+const int BackLoners[6] = {-460, 120, 340, 460, 260, 560};
 
 FishPlan Bubble(const char* model, const char* texture, int scale1, int scale2)
 {

@@ -12,7 +12,7 @@ struct FishPlan {
     int bounds[6];      // min x, y, z, max x, y, z of the swimming box (free fish only)
 };
 
-enum { MaxPlannedFish = 4 }; // a level plan names at most this many fish groups
+enum { MaxPlannedFish = 4 }; // fish groups of one plan; the chapter tables never name more
 
 struct LevelPlan {
     int number;            // 10 x (chapter - 1) + level in chapter; 81 is the menu scene
