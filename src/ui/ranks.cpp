@@ -1,5 +1,8 @@
 #include "ui/ranks.h"
 
+#include <cstdio>
+
+#include "app/hud_texts.h"
 #include "audio/sound_bank.h"
 #include "game/matching.h"
 #include "platform/system.h"
@@ -18,7 +21,7 @@ const RankEntry rankTable[RankCount] = {
     {"Rank:  9.Whale", 4000000, "+2 shots to Whirlpool"},
 };
 
-ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0};  // the level part resets at every level start
+ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0, {}, {}, {}};  // the level part resets at every level start
 
 // Loading a profile recomputes the rank silently through this hook.
 static const bool rankHookSet = (RankRecomputeHook = UpdateRank, true);
@@ -40,6 +43,20 @@ float RankPercentOfScore(int32_t score)
     return static_cast<float>((score - lower) / (upper - lower) * 100.0);
 }
 
+void InitRankTexts()
+{
+    const float tilt = 1.0471976f;  // the panel leans back by a third of pi
+    ProgressState& p = progressState;
+    InitText("Rank: None", &p.rankText, "", "main_font.gfd", 0xAAFFFFFFu, 0, 0, 0, tilt, 0.17f);
+    SetText(0xAAFFFFFFu, &p.rankText, "Rank:  Plankton", -1, false);
+    InitText("", &p.bonusText, "", "main_font.gfd", 0xFFFFFFFFu, 0, 0, 0, tilt, 0.2f);
+    SetText(0xFFFFFFFFu, &p.bonusText, "", -1, true);
+    InitText("New rank bonus:", &p.headingText, "", "main_font.gfd", 0xFFFFCCCCu, 0, 0, 0, tilt, 0.25f);
+    SetText(0xFFFFCCCCu, &p.headingText, "New rank bonus:", -1, true);
+    p.levelGoal = 100;
+    p.levelPercent = 0;
+}
+
 void UpdateRank(bool silent)
 {
     ProgressState& p = progressState;
@@ -52,8 +69,21 @@ void UpdateRank(bool silent)
         p.rank = rank;
         PlaySound("Sound\\Game_Life.ogg", 1.0f);
         p.promotionTime = PlatformTicks();
+        SetText(0xFFFFFFFFu, &p.bonusText, rankTable[rank].bonus, -1, true);
     }
     p.rankPercent = RankPercentOfScore(Score);
+    // A negative scale keeps the size, colour and left edge.
+    SetText(0, &p.rankText, rankTable[rank].name, -1, false);
+}
+
+// Rewrites the panel's level-percent text from the count.
+static void ShowLevelPercent()
+{
+    const ProgressState& p = progressState;
+    long long percent = p.levelGoal > 0 ? static_cast<long long>(p.levelCount) * 100 / p.levelGoal : 100;
+    char text[32];
+    snprintf(text, sizeof text, "%lld%%", percent);
+    SetText(0, &levelPercentText, text, -1, false);
 }
 
 void AddLevelProgress(int n)
@@ -71,6 +101,7 @@ void AddLevelProgress(int n)
             p.LevelComplete = true;
         }
     }
+    ShowLevelPercent();
 }
 
 void AddFishLevelProgress()
@@ -89,4 +120,5 @@ void StartLevelProgress(int32_t goal)
 {
     progressState.levelGoal = goal;
     ResetLevelProgress();
+    ShowLevelPercent();
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/text.h"
+
 struct RankEntry {
     const char* name;      // shown by the panel, spaces as they stand
     int32_t scoreNeeded;   // total score that reaches this rank
@@ -29,16 +31,23 @@ struct ProgressState {
     uint32_t promotionTime;   // ms tick of the last promotion; 0 when not blinking
     bool LevelComplete;       // the goal was met (the finish sound has played)
     int32_t rank;             // recomputed from the score, never saved
+    TextObject rankText;      // the rank's name
+    TextObject bonusText;     // what the newest rank brings
+    TextObject headingText;   // "New rank bonus:"
 };
 
 extern ProgressState progressState;  // for the whole run; the level part is reset at every level start
 
+// Sets up the three rank texts; the level bar aims at 100 from zero.
+void InitRankTexts();
 // Follows the rank to the score. Silent: only stores it. Otherwise a new rank plays the
-// promotion sound and starts the panel's blinking; the rank percent is brought up to date.
+// promotion sound, starts the panel's blinking and shows the rank's bonus; the rank
+// percent and the rank's name are brought up to date.
 void UpdateRank(bool silent);
 
 // Adds n to the level progress; the first time the goal is met the finish sound plays and
-// LevelComplete is set. Rewrites the level-percent text. n = 0 only refreshes the text.
+// LevelComplete is set. Rewrites the level-percent text of the panel; n = 0 only
+// refreshes it.
 void AddLevelProgress(int n);
 // A fish freed by a match counts a fixed 5.
 void AddFishLevelProgress();

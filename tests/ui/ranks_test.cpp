@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/hud_texts.h"
 #include "audio/audio_device.h"
 #include "audio/sound_bank.h"
 #include "game/matching.h"
 #include "lib/ogg_writer.h"
+#include "platform/game_path.h"
+#include "support/gfx_fixture.h"
 #include "support/test_support.h"
+#include "world/asset_store.h"
 #include "ui/ranks.h"
 
 namespace {
@@ -70,13 +74,17 @@ TEST(RankOfScore, ThresholdsAndPercent)
 TEST(LevelProgress, FillsToTheGoalAndCompletesOnce)
 {
     StartLevelProgress(40);
+    EXPECT_STREQ(levelPercentText.text, "0%");
     AddLevelProgress(10);
     EXPECT_EQ(progressState.levelCount, 10);
     EXPECT_FLOAT_EQ(progressState.levelPercent, 25.0f);
+    EXPECT_STREQ(levelPercentText.text, "25%");
     EXPECT_FALSE(progressState.LevelComplete);
     AddFishLevelProgress();
     EXPECT_EQ(progressState.levelCount, 15);
+    EXPECT_STREQ(levelPercentText.text, "37%");
     AddLevelProgress(30);
+    EXPECT_STREQ(levelPercentText.text, "100%");
     EXPECT_EQ(progressState.levelCount, 40);
     EXPECT_EQ(progressState.levelPercent, 100.0f);
     EXPECT_TRUE(progressState.LevelComplete);
@@ -97,6 +105,55 @@ TEST(LevelProgress, AGoalOfZeroIsMetWithoutDividing)
     AddLevelProgress(0);
     EXPECT_TRUE(progressState.LevelComplete);
     EXPECT_EQ(progressState.levelPercent, 100.0f);
+    EXPECT_STREQ(levelPercentText.text, "100%");
+}
+
+// The texts are laid out with the generated fonts of the build's install folder.
+TEST(RankTexts, PromotionShowsTheBonusCentredAndKeepsTheNamesLeftEdge)
+{
+    char oldCwd[4096];
+    ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
+    ASSERT_EQ(chdir(GAME_DIR), 0);
+    if (!GameFileExists("Fonts\\main_font.gfd")) {
+        ASSERT_EQ(chdir(oldCwd), 0);
+        GTEST_SKIP() << "generated font Fonts/main_font.gfd not built";
+    }
+    GfxFixture gfx;
+    ASSERT_TRUE(OpenGfxFixture(&gfx, 64, 64));
+    Assets.device = gfx.device;
+    InitRankTexts();
+    TextObject& name = progressState.rankText;
+    TextObject& bonus = progressState.bonusText;
+    TextObject& heading = progressState.headingText;
+    EXPECT_STREQ(name.text, "Rank:  Plankton");
+    EXPECT_STREQ(heading.text, "New rank bonus:");
+    EXPECT_GT(heading.width, 0.0f);
+    EXPECT_NEAR(heading.x, -heading.width / 2, 1e-3f);
+    EXPECT_NEAR(name.angle, 1.0471976f, 1e-6f);
+    EXPECT_EQ(progressState.levelGoal, 100);
+    float left = name.x;
+
+    Score = 100000;
+    UpdateRank(false);
+    EXPECT_EQ(progressState.rank, 1);
+    EXPECT_STREQ(name.text, "Rank:  1.Coral");
+    EXPECT_EQ(name.x, left);
+    EXPECT_FLOAT_EQ(name.scale, 0.17f);
+    EXPECT_EQ(name.colour, 0xAAFFFFFFu);
+    EXPECT_STREQ(bonus.text, "Nothing yet.");
+    EXPECT_GT(bonus.width, 0.0f);
+    EXPECT_NEAR(bonus.x, -bonus.width / 2, 1e-3f);
+    EXPECT_FLOAT_EQ(bonus.scale, 0.2f);
+
+    // Without a promotion the bonus stays; the name follows the score.
+    Score = 1300000;
+    UpdateRank(true);
+    UpdateRank(false);
+    EXPECT_STREQ(name.text, "Rank: 5.Jellyfish");
+    EXPECT_STREQ(bonus.text, "Nothing yet.");
+    for (TextObject* t : {&name, &bonus, &heading}) FreeText(t);
+    ShutdownAssetStore();
+    ASSERT_EQ(chdir(oldCwd), 0);
 }
 
 TEST_F(RankSoundTest, PassingTheGoalPlaysTheFinishSoundOnce)

@@ -1,0 +1,17 @@
+// The texts drawn over play: the pause hint, the level caption, the whirlpool hint and
+// the panel's score, time and level percent. Made once at start-up, kept for the run.
+#pragma once
+
+#include "ui/text.h"
+
+extern TextObject pauseHintText;       // "CLICK   to  continue..."
+extern TextObject pauseHint2Text;      // "Press   SPACE   to  pause  again."
+extern TextObject levelCaptionText;    // "Level 1-1"
+extern TextObject whirlpoolHintText;   // "Click   to   activate   whirlpool"
+extern TextObject scoreText;           // drawn by the panel
+extern TextObject levelTimeText;       // drawn by the panel
+extern TextObject levelPercentText;    // rewritten by AddLevelProgress
+
+// Sets up all seven in their start-up order. False when any font is missing; the others
+// are still made.
+bool CreateHudTexts();
