@@ -232,7 +232,10 @@ struct GfxLight {
     float range;
 };
 
-// What the device presents into. A windowed device draws into the window's client area.
+// What the device presents into. The device draws into a back buffer of this size and
+// copies it into the window's client area at Present. Multisampling is the device's:
+// create the window without it (a multisampled window is drawn into directly, at the
+// window's own size and samples).
 struct GfxPresentParams {
     int width;
     int height;

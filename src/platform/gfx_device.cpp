@@ -30,7 +30,85 @@ void ApplyPresentation(GfxDevice* d, const GfxPresentParams& p)
     d->params = p;
 }
 
+void DeleteFrame(GfxDevice* d)
+{
+    if (d->frameFbo) glDeleteFramebuffers(1, &d->frameFbo);
+    if (d->frameColour) glDeleteRenderbuffers(1, &d->frameColour);
+    if (d->frameDepth) glDeleteRenderbuffers(1, &d->frameDepth);
+    if (d->resolveFbo) glDeleteFramebuffers(1, &d->resolveFbo);
+    if (d->resolveColour) glDeleteRenderbuffers(1, &d->resolveColour);
+    d->frameFbo = d->frameColour = d->frameDepth = d->resolveFbo = d->resolveColour = 0;
+}
+
+bool BuildFrame(GfxDevice* d, int width, int height, int samples)
+{
+    glGenRenderbuffers(1, &d->frameColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, d->frameColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, width, height);
+    glGenRenderbuffers(1, &d->frameDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, d->frameDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &d->frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, d->frameFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d->frameColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, d->frameDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    GLint got = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, d->frameColour);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
+    d->samples = got > 1 ? got : 0;
+    if (d->samples) {
+        glGenRenderbuffers(1, &d->resolveColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, d->resolveColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
+        glGenFramebuffers(1, &d->resolveFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, d->resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  d->resolveColour);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    }
+    return true;
+}
+
+// The back buffer at the presentation size. Multisampling is used when the driver
+// offers the count asked for, and dropped otherwise.
+bool CreateFrame(GfxDevice* d, const GfxPresentParams& p)
+{
+    DeleteFrame(d);
+    if (d->windowMultisampled) return true;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    int samples = p.multisampleSamples;
+    if (samples < 2 || samples > maxSamples) samples = 0;
+    if (!BuildFrame(d, p.width, p.height, samples)) {
+        DeleteFrame(d);
+        if (samples == 0 || !BuildFrame(d, p.width, p.height, 0)) {
+            DeleteFrame(d);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the multisampled frame into its single-sample twin.
+void ResolveFrame(GfxDevice* d)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->resolveFbo);
+    glBlitFramebuffer(0, 0, d->params.width, d->params.height, 0, 0, d->params.width,
+                      d->params.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 }  // namespace
+
+void GfxBindBackBuffer(GfxDevice* device)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, device->frameFbo);
+    if (!device->frameFbo) {
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+    }
+}
 
 bool GfxQueryAdapter(PlatformWindow* window, GfxAdapterInfo* out)
 {
@@ -79,9 +157,11 @@ GfxDevice* GfxCreateDevice(PlatformWindow* window, const GfxPresentParams& param
     d->window = window;
     d->sdl = sdl;
     d->context = context;
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    d->samples = samples > 1 ? samples : 0;
+    // A multisampled window cannot take the copy of the back buffer: draw into it.
+    GLint windowSamples = 0;
+    glGetIntegerv(GL_SAMPLES, &windowSamples);
+    d->windowMultisampled = windowSamples > 1;
+    d->samples = d->windowMultisampled ? windowSamples : 0;
     GLint aniso = 1;
     if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic"))
         glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
@@ -97,6 +177,13 @@ GfxDevice* GfxCreateDevice(PlatformWindow* window, const GfxPresentParams& param
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     ApplyPresentation(d, params);
+    if (!CreateFrame(d, params)) {
+        glDeleteTextures(1, &d->whiteTexture);
+        SDL_GL_MakeCurrent(sdl, nullptr);
+        SDL_GL_DeleteContext(context);
+        delete d;
+        return nullptr;
+    }
     GfxResetStates(d);
     return d;
 }
@@ -106,6 +193,7 @@ void GfxReleaseDevice(GfxDevice* device)
     if (!device) return;
     SDL_GL_MakeCurrent(device->sdl, device->context);
     glDeleteTextures(1, &device->whiteTexture);
+    DeleteFrame(device);
     SDL_GL_MakeCurrent(device->sdl, nullptr);
     SDL_GL_DeleteContext(device->context);
     delete device;
@@ -134,7 +222,19 @@ GfxResult GfxReset(GfxDevice* device, const GfxPresentParams& params)
         return GFX_FAIL;
     }
     bool completing = device->needsReset || device->forcedState == GFX_DEVICE_NOT_RESET;
+    GfxPresentParams old = device->params;
     ApplyPresentation(device, params);
+    if (old.width != params.width || old.height != params.height ||
+        old.multisampleSamples != params.multisampleSamples) {
+        if (!CreateFrame(device, params)) {
+            // Keep a usable device in the old size; the caller may try again.
+            ApplyPresentation(device, old);
+            CreateFrame(device, old);
+            GfxResetStates(device);
+            device->needsReset = true;
+            return GFX_FAIL;
+        }
+    }
     GfxResetStates(device);
     if (device->forcedState == GFX_DEVICE_NOT_RESET) device->forcedState = GFX_OK;
     device->needsReset = !completing;
@@ -204,7 +304,19 @@ GfxResult GfxPresent(GfxDevice* device)
     if (!device) return GFX_FAIL;
     GfxResult state = GfxTestCooperativeLevel(device);
     if (state == GFX_DEVICE_LOST || state == GFX_DEVICE_NOT_RESET) return GFX_DEVICE_LOST;
+    if (device->frameFbo) {
+        if (device->samples) ResolveFrame(device);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(device->sdl, &w, &h);
+        int fw = device->params.width, fh = device->params.height;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, device->samples ? device->resolveFbo : device->frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glBlitFramebuffer(0, 0, fw, fh, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                          w == fw && h == fh ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(device->sdl);
+    if (device->frameFbo) GfxBindBackBuffer(device);
     return GFX_OK;
 }
 
@@ -224,8 +336,13 @@ bool GfxReadPixels(GfxDevice* device, int x, int y, int width, int height, uint3
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     // The back buffer's rows run bottom-up; a render target is drawn top row first.
     int glY = device->inSurface ? y : device->targetHeight - y - height;
-    if (!device->inSurface) glReadBuffer(GL_BACK);
+    bool resolved = !device->inSurface && device->samples && device->frameFbo;
+    if (resolved) {
+        ResolveFrame(device);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, device->resolveFbo);
+    }
     glReadPixels(x, glY, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argbOut);
+    if (resolved) GfxBindBackBuffer(device);
     if (!device->inSurface) {
         // The back buffer has no alpha of its own (the game's is X8R8G8B8).
         for (size_t i = 0, n = (size_t)width * height; i < n; ++i) argbOut[i] |= 0xFF000000u;

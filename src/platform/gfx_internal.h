@@ -11,6 +11,9 @@
 //   points down, OpenGL's window y up, but the picture is the same), so culling
 //   clockwise is glFrontFace(GL_CCW) with back faces culled: the game's visible
 //   triangles run counter-clockwise on screen. A pixel test holds this down.
+// - The back buffer is a framebuffer object of the presented size, so that its size
+//   and multisampling do not depend on what the window system offers; Present copies
+//   it into the window.
 // - Texture origin: images are uploaded top row first, so v = 0 is the top row for
 //   OpenGL too. Drawing into a render-target texture flips y in the projection (and
 //   the winding with it) so that the picture lands in the texture top row first.
@@ -96,7 +99,13 @@ struct GfxDevice {
     SDL_Window* sdl;
     SDL_GLContext context;
     GfxPresentParams params;
-    int samples;        // of the window's framebuffer
+    int samples;        // of the back buffer; 0 without multisampling
+    // The back buffer: a framebuffer object of the presentation size (multisampled
+    // when asked and offered), copied into the window at Present. It is 0 when the
+    // window itself is multisampled and is drawn into directly.
+    GLuint frameFbo, frameColour, frameDepth;
+    GLuint resolveFbo, resolveColour;  // single-sample copy of a multisampled frame
+    bool windowMultisampled;
     int maxAnisotropy;  // 1 when the driver has none
 
     // Emulated device loss (see GfxReset).
@@ -146,6 +155,8 @@ void GfxResetStates(GfxDevice* device);
 // Applies whatever the dirty bits say before a draw.
 void GfxFlushStates(GfxDevice* device);
 void GfxApplyViewport(GfxDevice* device, int width, int height);
+// Makes the back buffer the target of drawing again.
+void GfxBindBackBuffer(GfxDevice* device);
 // The OpenGL texture an active stage samples from.
 GLuint GfxTextureName(GfxDevice* device, int stage);
 void GfxCountStateChange(GfxDevice* device);

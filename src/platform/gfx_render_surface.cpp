@@ -23,11 +23,9 @@ GfxResult GfxBeginRenderSurface(GfxRenderSurface* surface, GfxTexture* target)
     glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->id, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GfxBindBackBuffer(d);
         return GFX_FAIL;
     }
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     surface->target = target;
     d->inSurface = true;
     d->dirty |= GFX_DIRTY_PROJECTION | GFX_DIRTY_CULL;
@@ -40,9 +38,7 @@ GfxResult GfxEndRenderSurface(GfxRenderSurface* surface)
     if (!surface || !surface->target) return GFX_FAIL;
     GfxDevice* d = surface->device;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
+    GfxBindBackBuffer(d);
     surface->target = nullptr;
     d->inSurface = false;
     d->dirty |= GFX_DIRTY_PROJECTION | GFX_DIRTY_CULL;

@@ -484,7 +484,7 @@ void GfxResetStates(GfxDevice* d)
     d->inSurface = false;
 
     // OpenGL to match, from scratch.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GfxBindBackBuffer(d);
     glDisable(GL_DITHER);
     glDepthRange(0.0, 1.0);
     glDepthFunc(GL_LEQUAL);
@@ -640,6 +640,7 @@ void GfxSetMaterial(GfxDevice* device, const GfxMaterial& material)
 void GfxSetLight(GfxDevice* device, int index, const GfxLight& light)
 {
     if (!device || index < 0 || index >= kGfxLights) return;
+    if (std::memcmp(&device->light[index], &light, sizeof light) == 0) return;
     device->light[index] = light;
     device->dirty |= GFX_DIRTY_LIGHTS;
 }

@@ -38,3 +38,147 @@ TEST(GfxDevice, ClearAndReadBackTopRowFirst)
     EXPECT_EQ(ColourText(PixelAt(gfx, pic, 10, 40)), ColourText(0xFF3C5064));
     EXPECT_EQ(GfxPresent(gfx.device), GFX_OK);
 }
+
+TEST(GfxDevice, ModeChangeResetAsksForOneMoreResetAndForgetsStates)
+{
+    GfxFixture gfx;
+    ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
+    GfxDevice* d = gfx.device;
+    ApplyGameFixedStates(d);
+    GfxPresentParams params = {48, 40, true, 0, false};
+    EXPECT_EQ(GfxReset(d, params), GFX_OK);
+    EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_DEVICE_NOT_RESET);
+    EXPECT_EQ(GfxPresent(d), GFX_DEVICE_LOST);
+    // The frame's reset sequence: reset again, then set the fixed states.
+    EXPECT_EQ(GfxReset(d, params), GFX_OK);
+    EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_OK);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_CULLMODE), (uint32_t)GFX_CULL_CCW);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_AMBIENT), 0u);
+    EXPECT_TRUE(MatIsIdentity(GfxGetTransform(d, GFX_VIEW)));
+    Viewport vp = GfxGetViewport(d);
+    EXPECT_EQ(vp.width, 48);
+    EXPECT_EQ(vp.height, 40);
+    // The new size is drawn into to its last pixel.
+    GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF00FF00, 1.0f);
+    std::vector<uint32_t> pic = ReadGfxPicture(gfx, nullptr);
+    ASSERT_EQ(pic.size(), 48u * 40u);
+    EXPECT_EQ(ColourText(pic.back()), ColourText(0xFF00FF00));
+    EXPECT_EQ(GfxPresent(d), GFX_OK);
+}
+
+TEST(GfxDevice, TestSeamForcesEveryDeviceState)
+{
+    GfxFixture gfx;
+    ASSERT_TRUE(OpenGfxFixture(&gfx, 16, 16));
+    GfxDevice* d = gfx.device;
+    GfxPresentParams params = {16, 16, true, 0, false};
+    for (GfxResult state : {GFX_DEVICE_LOST, GFX_DRIVER_INTERNAL_ERROR}) {
+        GfxForceDeviceState(d, state);
+        EXPECT_EQ(GfxTestCooperativeLevel(d), state);
+        // Resets do not cure these; only the seam does.
+        GfxReset(d, params);
+        GfxReset(d, params);
+        EXPECT_EQ(GfxTestCooperativeLevel(d), state);
+        GfxForceDeviceState(d, GFX_OK);
+        EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_OK);
+    }
+    EXPECT_EQ(GfxPresent(d), GFX_OK);
+
+    // A forced "needs reset" ends with the next good reset, as a real one would.
+    GfxForceDeviceState(d, GFX_DEVICE_NOT_RESET);
+    EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_DEVICE_NOT_RESET);
+    GfxForceResetFailures(d, 2);
+    EXPECT_EQ(GfxReset(d, params), GFX_FAIL);
+    EXPECT_EQ(GfxReset(d, params), GFX_FAIL);
+    EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_DEVICE_NOT_RESET);
+    EXPECT_EQ(GfxReset(d, params), GFX_OK);
+    EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_OK);
+
+    // A failing mode-change reset also leaves the device waiting for a reset.
+    GfxForceResetFailures(d, 1);
+    EXPECT_EQ(GfxReset(d, params), GFX_FAIL);
+    EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_DEVICE_NOT_RESET);
+    EXPECT_EQ(GfxReset(d, params), GFX_OK);
+    EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_OK);
+}
+
+TEST(GfxDevice, MultisamplingWhenOfferedAndNoneOtherwise)
+{
+    // Whatever the driver gives, the count the device reports is what the edges show.
+    for (int asked : {0, 2, 64}) {
+        SCOPED_TRACE(asked);
+        GfxFixture gfx;
+        ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32, asked));
+        GfxDevice* d = gfx.device;
+        int samples = GfxGetMultisampleSamples(d);
+        if (asked == 0) EXPECT_EQ(samples, 0);
+        GfxAdapterInfo info;
+        ASSERT_TRUE(GfxQueryAdapter(gfx.window, &info));
+        EXPECT_GT(info.desktopWidth, 0);
+        EXPECT_LE(samples, info.maxMultisampleSamples > 0 ? info.maxMultisampleSamples : 0);
+        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f);
+        ApplyGameFixedStates(d);
+        PlainColours(d);
+        SetTestCamera(d, 32, 32);
+        const GfxColouredVertex v[3] = {{-10, 10, 0, 0xFFFFFFFF, 0, 0},
+                                        {10, -10, 0, 0xFFFFFFFF, 0, 0},
+                                        {10, 10, 0, 0xFFFFFFFF, 0, 0}};
+        DrawColouredTriangles(d, v, 3);
+        std::vector<uint32_t> pic = ReadGfxPicture(gfx, ("gfx_multisample_" + std::to_string(asked)).c_str());
+        int partial = 0;
+        for (uint32_t p : pic) partial += (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
+        EXPECT_EQ(partial > 0, samples > 0) << partial << " partly covered pixels, " << samples
+                                            << " samples";
+    }
+}
+
+TEST(GfxDevice, StatesSetToTheirValueCostNothing)
+{
+    GfxFixture gfx;
+    ASSERT_TRUE(OpenGfxFixture(&gfx, 16, 16));
+    GfxDevice* d = gfx.device;
+    ApplyGameFixedStates(d);
+    PlainColours(d);
+    SetTestCamera(d, 16, 16);
+    GfxSetRenderState(d, GFX_RS_ALPHABLENDENABLE, 1);
+    GfxSetRenderState(d, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    const GfxMaterial material = {{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+    GfxSetMaterial(d, material);
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(d, 3 * 24, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+    ASSERT_NE(vb, nullptr);
+    GfxSetVertexFormat(d, GFX_FVF_COLOURED);
+    GfxSetStreamSource(d, vb, 24);
+    ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+
+    // Everything set again to the value it has: the next draw sends no state at all.
+    GfxResetStats(d);
+    const GfxRenderState states[] = {
+        GFX_RS_ZENABLE,         GFX_RS_ZWRITEENABLE, GFX_RS_ALPHATESTENABLE, GFX_RS_SRCBLEND,
+        GFX_RS_DESTBLEND,       GFX_RS_CULLMODE,     GFX_RS_ALPHAREF,        GFX_RS_ALPHAFUNC,
+        GFX_RS_ALPHABLENDENABLE, GFX_RS_SPECULARENABLE, GFX_RS_TEXTUREFACTOR, GFX_RS_LIGHTING,
+        GFX_RS_AMBIENT,         GFX_RS_NORMALIZENORMALS, GFX_RS_DIFFUSEMATERIALSOURCE};
+    for (GfxRenderState s : states) GfxSetRenderState(d, s, GfxGetRenderState(d, s));
+    for (GfxTransformKind k : {GFX_WORLD, GFX_VIEW, GFX_PROJECTION, GFX_TEXTURE0, GFX_TEXTURE1})
+        GfxSetTransform(d, k, GfxGetTransform(d, k));
+    for (int i = 0; i < 2; ++i) {
+        GfxLight light;
+        ASSERT_TRUE(GfxGetLight(d, i, &light));
+        GfxSetLight(d, i, light);
+        GfxEnableLight(d, i, true);
+    }
+    PlainColours(d);
+    GfxSetMaterial(d, material);
+    GfxSetVertexFormat(d, GFX_FVF_COLOURED);
+    GfxSetStreamSource(d, vb, 24);
+    ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+    GfxStats stats = GfxGetStats(d);
+    EXPECT_EQ(stats.draws, 1u);
+    EXPECT_EQ(stats.stateChanges, 0u);
+    GfxResetStats(d);
+
+    GfxSetRenderState(d, GFX_RS_SRCBLEND, GFX_BLEND_ONE);
+    GfxSetStageState(d, 0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
+    ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+    EXPECT_GE(GfxGetStats(d).stateChanges, 2u);
+    GfxReleaseVertexBuffer(vb);
+}

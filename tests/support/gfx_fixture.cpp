@@ -18,7 +18,7 @@ bool OpenGfxFixture(GfxFixture* f, int width, int height, int multisampleSamples
     desc.width = width;
     desc.height = height;
     desc.hidden = true;
-    desc.multisampleSamples = multisampleSamples;
+    desc.multisampleSamples = 0;  // the device multisamples its own back buffer
     f->window = CreatePlatformWindow(desc);
     if (!f->window) return false;
     GfxPresentParams params = {width, height, true, multisampleSamples, false};
