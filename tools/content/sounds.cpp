@@ -368,9 +368,9 @@ void LevelNext(Signal* s)
 void Whirl(Signal* s, double fromHz, double toHz, double length, uint32_t seed)
 {
     // A whirlpool: noise swirling through a sweeping band, with a wobbling tone inside.
-    const double rate = 9;
+    const double swirlHz = 9;
     AddNoiseBurst(s, At(0, 0.55f), length, fromHz, toHz, 4.0, length * 0.3, length * 0.35, seed);
-    AddGlide(s, At(0, 0.25f), fromHz / 2, toHz / 2, length, length * 0.3, length * 0.35, 1, rate, 0.08);
+    AddGlide(s, At(0, 0.25f), fromHz / 2, toHz / 2, length, length * 0.3, length * 0.35, 1, swirlHz, 0.08);
     BubbleCluster(s, 0.0, length * 0.8, 10, 300, 900, 0.2f, seed + 1);
 }
 
@@ -462,7 +462,7 @@ const Effect Effects[] = {
     {"Bonus_Aim.ogg", 0.9, BonusAim, -22.0, 0.25f},
     {"Bonus_Lost.ogg", 0.8, BonusLost, -23.0, 0.2f},
     {"Bonus_Bomb_Explode.ogg", 1.5, BonusBombExplode, -16.0, 0.3f, 7000},
-    {"Balls_Create.ogg", 1.0, BallsCreate, -25.0, 0.15f},
+    {"Balls_Create.ogg", 1.0, BallsCreate, -25.0, 0.15f, 5000},
     // The match code plays Explode_3 for the first explosion of a combo, then _1, _4 and
     // _2 for longer chains: the files grow in that order.
     {"Balls_Explode_1.ogg", 0.7, VARIANT(BallsExplode, 1), -20.5, 0.2f},
@@ -492,18 +492,18 @@ const Effect Effects[] = {
     {"Button_Click_04.ogg", 0.09, VARIANT(ButtonClick, 3), -28.0, 0.0f},
     {"Game_Win.ogg", 1.5, GameWin, -18.0, 0.35f},
     {"Game_Finish.ogg", 1.2, GameFinish, -19.0, 0.3f},
-    {"Info_Hide.ogg", 0.45, InfoHide, -26.0, 0.15f},
-    {"Info_Show.ogg", 0.45, InfoShow, -26.0, 0.15f},
-    {"Menu_Hide.ogg", 0.6, MenuHide, -25.0, 0.2f},
-    {"Menu_Show.ogg", 0.6, MenuShow, -25.0, 0.2f},
-    {"Level_Next.ogg", 1.5, LevelNext, -22.0, 0.3f},
-    {"whirp_shot.ogg", 1.0, WhirpShot, -20.0, 0.25f},
-    {"whirp_up.ogg", 1.1, WhirpUp, -21.0, 0.25f},
-    {"whirp_down.ogg", 1.1, WhirpDown, -21.0, 0.25f},
+    {"Info_Hide.ogg", 0.45, InfoHide, -26.0, 0.15f, 5000},
+    {"Info_Show.ogg", 0.45, InfoShow, -26.0, 0.15f, 5000},
+    {"Menu_Hide.ogg", 0.6, MenuHide, -25.0, 0.2f, 5000},
+    {"Menu_Show.ogg", 0.6, MenuShow, -25.0, 0.2f, 5000},
+    {"Level_Next.ogg", 1.5, LevelNext, -22.0, 0.3f, 5000},
+    {"whirp_shot.ogg", 1.0, WhirpShot, -20.0, 0.25f, 6000},
+    {"whirp_up.ogg", 1.1, WhirpUp, -21.0, 0.25f, 6000},
+    {"whirp_down.ogg", 1.1, WhirpDown, -21.0, 0.25f, 6000},
     {"amb_bubble.ogg", 1.3, AmbBubble, -29.0, 0.3f},
     {"amb_three.ogg", 0.7, AmbThree, -29.0, 0.3f},
     {"amb_one.ogg", 0.4, AmbOne, -29.0, 0.3f},
-    {"amb_vspl.ogg", 0.9, AmbSplash, -28.0, 0.3f},
+    {"amb_vspl.ogg", 0.9, AmbSplash, -28.0, 0.3f, 7000},
     {"Logo.ogg", 2.5, Logo, -18.0, 0.4f},
     {"Game_End.ogg", 6.0, GameEnd, -18.0, 0.4f},
 };
