@@ -8,8 +8,14 @@ set -e
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=${2:-build-fuzz}
-cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$out" -j4 >/dev/null
+mkdir -p "$out"
+if ! { cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$out" -j4; } >"$out/build.log" 2>&1; then
+    # The targets compile the readers with a memory-only device (fuzz/memory_device.cpp):
+    # a reader that starts calling another device function needs it added there.
+    tail -40 "$out/build.log"
+    exit 1
+fi
 "$out/fuzz_seeds" "$out/seeds"
 status=0
 for reader in mdl gfd dds; do
