@@ -1,6 +1,6 @@
 // The three bitmap fonts of "Fonts\" with their textures in "Textures\": "main_font"
 // (DejaVu Sans Bold) for menus and the panel, "text_font" (DejaVu Sans) for hints and
-// pop-ups, "term2" (DejaVu Sans Mono) for the loading caption. Glyphs are white with a
+// pop-ups, "term2" (DejaVu Sans Mono Bold) for the loading caption. Glyphs are white with a
 // soft dark outline in the alpha, so that the vertex colour tints them and they read
 // over any background.
 #include <cstdio>
@@ -56,5 +56,5 @@ bool GenerateFonts(const std::string& root)
     if (error) return false;
     return WriteFont(root, "DejaVuSans-Bold.ttf", "main_font", 30) &&
            WriteFont(root, "DejaVuSans.ttf", "text_font", 30) &&
-           WriteFont(root, "DejaVuSansMono.ttf", "term2", 28);
+           WriteFont(root, "DejaVuSansMono-Bold.ttf", "term2", 30);
 }

@@ -99,8 +99,7 @@ std::vector<Mesh> MakeBallTwist(int frameCount)
     const Mesh sphere = MakeSphere(kBallRadius, 32, 16);
     return MakeFrames(frameCount, false, [&](float t) {
         Mesh out = sphere;
-        float wide = 1 + 1.4f * t, flat = 1 - 0.6f * t, shrink = 1 - EaseOutCubic(t) * (t < 1 ? 0.85f : 1.0f);
-        if (t >= 1) shrink = 0;
+        float wide = 1 + 1.4f * t, flat = 1 - 0.6f * t, shrink = 1 - t * t;
         for (MdlVertex& v : out.vertices) {
             float angle = 6 * t * t + 1.2f * t * (v.y / kBallRadius);
             float c = std::cos(angle), s = std::sin(angle);
@@ -243,21 +242,24 @@ Mesh MakeTube(float radius, float halfLength, float v0, float v1)
 
 std::vector<Mesh> MakeProgressFill()
 {
-    const float inner = kBarHalfLength + kTubeRadius - kFillRadius - 2.5f;  // fill's reach
-    const float straight = inner - kFillRadius;
+    // The fill's rounded tip stays inside the tube's rounded end with a small gap.
+    const float reach = kBarHalfLength + kTubeRadius - 1.5f;
+    const float straight = reach - kFillRadius;
     Mesh full = MakeTube(kFillRadius, straight, 0.52f, 0.98f);
-    // Frame k shows k percent: the straight part grows from the left end, the rounded
-    // ends keep their shape; the first frames also grow in thickness from nothing.
+    // Frame k fills k percent of the length from the left end: the straight part grows,
+    // the rounded ends keep their shape, and below the size of the two ends the fill
+    // grows in thickness from nothing instead.
     return MakeFrames(100, false, [&](float t) {
         Mesh m = full;
-        float f = t * 99.0f / 100.0f + 0.01f;
-        float thick = std::fmin(1.0f, t * 99.0f / 3.0f);
+        const float length = t * 0.99f * 2 * reach;
+        const float grow = std::fmax(0.0f, (length - 2 * kFillRadius) / (2 * straight));
+        const float thick = std::fmin(1.0f, length / (2 * kFillRadius));
         for (MdlVertex& v : m.vertices) {
             float x = v.x;
-            float left = -straight;
-            if (x > -straight) x = left + (x + straight) * f;
-            if (v.x > straight) x = left + 2 * straight * f + (v.x - straight);
-            v.x = x;
+            if (v.x > -straight) x = -straight + (std::fmin(v.x, straight) + straight) * grow;
+            if (v.x > straight) x += v.x - straight;
+            // Scaled evenly about the left tip, so the normals stay true.
+            v.x = -reach + (x + reach) * thick;
             v.y *= thick;
             v.z *= thick;
         }

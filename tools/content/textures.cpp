@@ -328,18 +328,19 @@ bool WriteSplashCards(const std::string& root, const std::string& folder)
         return false;
     }
     const int w = 1024, h = 768;
-    Image title = MakeSeaBackdrop(w, h, 3, 0.78f);
+    Image title = MakeSeaBackdrop(w, h, 3, 0.66f);
     const Rgba colours[] = {RgbaFromHex(0xE0302A), RgbaFromHex(0x3FBF4A), RgbaFromHex(0x2C7BE5),
                             RgbaFromHex(0xF2C230), RgbaFromHex(0xE0302A), RgbaFromHex(0x2C7BE5),
                             RgbaFromHex(0x3FBF4A)};
     for (int i = 0; i < 7; ++i) {
         float x = 250 + float(i) * 76 + 6 * std::sin(float(i) * 1.7f);
-        float y = 640 - 14 * std::sin(float(i) * 0.6f + 0.5f);
+        // Above the loading bar, which the game draws over the lower fifth.
+        float y = 545 - 14 * std::sin(float(i) * 0.6f + 0.5f);
         PaintSoftShadow(title, x + 8, y + 34, 42, 11);
         PaintBall(title, x, y, 36, colours[i]);
     }
-    PaintTitle(title, *bold, "Abyssara", 190, w / 2.0f, 330, {1, 1, 1, 1}, 1.2f);
-    PaintTitle(title, *regular, "a puzzle beneath the waves", 44, w / 2.0f, 410, {0.85f, 0.96f, 1, 1}, 1.0f);
+    PaintTitle(title, *bold, "Abyssara", 190, w / 2.0f, 300, {1, 1, 1, 1}, 1.2f);
+    PaintTitle(title, *regular, "a puzzle beneath the waves", 44, w / 2.0f, 375, {0.85f, 0.96f, 1, 1}, 1.0f);
 
     Image team = MakeSeaBackdrop(w, h, 8, 0.86f);
     PaintTitle(team, *bold, "The Abyssara Team", 84, w / 2.0f, 300, {1, 1, 1, 1}, 1.1f);

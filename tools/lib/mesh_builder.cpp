@@ -275,7 +275,8 @@ void RecomputeNormals(Mesh& mesh)
     }
     for (MdlVertex& v : mesh.vertices) {
         auto found = sums.find(key(v));
-        if (found == sums.end()) continue;
+        // A collapsed shape has no triangles to learn from: keep what it had.
+        if (found == sums.end() || Dot(found->second, found->second) < 1e-20f) continue;
         V3 n = Normalize(found->second);
         v.nx = n.x;
         v.ny = n.y;
@@ -293,8 +294,11 @@ void TransformMesh(Mesh& mesh, const PartTransform& t)
 {
     for (MdlVertex& v : mesh.vertices) {
         V3 p = TransformPoint(t, {v.x, v.y, v.z});
-        // Normals scale by the inverse of the scale; the rotation is the same.
-        V3 n{v.nx / t.scale.x, v.ny / t.scale.y, v.nz / t.scale.z};
+        // Normals scale by the inverse of the scale (here by its cofactors, which point
+        // the same way and stay defined when a part is scaled to nothing).
+        V3 n{v.nx * t.scale.y * t.scale.z, v.ny * t.scale.x * t.scale.z, v.nz * t.scale.x * t.scale.y};
+        if (Dot(n, n) < 1e-12f) n = {v.nx, v.ny, v.nz};
+        if (t.scale.x * t.scale.y * t.scale.z < 0) n = Scale(n, -1);
         n = Normalize(Rotate(n, t.axis, t.angle));
         v = {p.x, p.y, p.z, n.x, n.y, n.z, v.u, v.v};
     }
@@ -333,9 +337,10 @@ int FindMisWoundTriangle(const Mesh& mesh)
         const MdlVertex& b = mesh.vertices[mesh.indices[i + 1]];
         const MdlVertex& c = mesh.vertices[mesh.indices[i + 2]];
         V3 pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z}, pc{c.x, c.y, c.z};
-        V3 cross = Cross(Sub(pb, pa), Sub(pc, pa));
-        float area = std::sqrt(Dot(cross, cross));
-        if (area < 1e-6f) continue;
+        V3 ab = Sub(pb, pa), ac = Sub(pc, pa);
+        V3 cross = Cross(ab, ac);
+        // Slivers (collapsed parts of animation frames) show nothing: skip them.
+        if (std::sqrt(Dot(cross, cross)) <= 1e-4f * (Dot(ab, ab) + Dot(ac, ac)) + 1e-9f) continue;
         V3 n{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
         // Visible triangles turn negatively about their normal in the game's world.
         if (Dot(cross, n) >= 0) return int(i / 3);
