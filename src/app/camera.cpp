@@ -1,6 +1,7 @@
 #include "app/camera.h"
 
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 #include <cstdlib>
 
@@ -42,9 +43,9 @@ void StepCamera(Camera* camera, float dt)
         // A new jolt only when the last one has ended; each is weaker and goes only
         // sideways and in depth, so the picture jitters without bobbing.
         camera->shakeDuration -= dt;
-        camera->shakeTimer = static_cast<float>(std::rand() % 100) / 800.0f;
-        float x = static_cast<float>(std::rand() % 100) / 100.0f - 0.5f;
-        float z = static_cast<float>(std::rand() % 100) / 100.0f - 0.5f;
+        camera->shakeTimer = static_cast<float>(GameRandom() % 100) / 800.0f;
+        float x = static_cast<float>(GameRandom() % 100) / 100.0f - 0.5f;
+        float z = static_cast<float>(GameRandom() % 100) / 100.0f - 0.5f;
         camera->shakeVelocity = Vec3Scale(Vec3Normalize(Vec3{x, 0, z}), camera->shakeStrength);
         camera->shakeStrength *= 0.82f;
     }

@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include "platform/window_sdl.h"
+#include <cstdlib>
 #include <time.h>
 #include <unistd.h>
 
@@ -108,4 +109,9 @@ bool GetScreenSize(int* width, int* height)
     *width = mode.w;
     *height = mode.h;
     return true;
+}
+
+int GameRandom()
+{
+    return std::rand() & 0x7FFF;
 }

@@ -33,3 +33,8 @@ bool SetCurrentFolder(const char* path);
 bool GetExecutablePath(char* out, size_t outSize);
 // Size of the primary display in pixels; false when no video driver is available.
 bool GetScreenSize(int* width, int* height);
+
+// The game's random numbers: 0 .. 32767 from the C library's generator (seeded with
+// srand), whatever the library's own RAND_MAX. Per-frame chances and the "/ 32768"
+// fractions of the game depend on this range.
+int GameRandom();

@@ -4,21 +4,16 @@
 #include <cstdlib>
 
 #include "platform/gfx.h"
+#include "platform/system.h"
 #include "world/asset_store.h"
 
 RaySet gameRays;  // made at start-up, kept for the run
 
 static const float TwoPi = 6.28318530718f;
 
-// The game's random numbers run 0 .. 32767; glibc's rand() reaches 2^31 - 1.
-static int Rand15()
-{
-    return rand() & 0x7FFF;
-}
-
 static float RandUnit()
 {
-    return Rand15() / 32768.0f;
+    return GameRandom() / 32768.0f;
 }
 
 void ReleaseRayBuffer(RaySet* set)

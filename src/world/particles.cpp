@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 EmitterList particleList;  // the game's main list, for the whole run
 
@@ -15,15 +16,9 @@ static const uint32_t MaxParticlesPerEmitter = 16384;
 
 static const float TwoPi = 6.28318530718f;
 
-// The game's random numbers run 0 .. 32767; glibc's rand() reaches 2^31 - 1.
-static int Rand15()
-{
-    return rand() & 0x7FFF;
-}
-
 static float RandUnit()
 {
-    return Rand15() / 32768.0f;
+    return GameRandom() / 32768.0f;
 }
 
 static uint8_t ParticleAlpha(float lifeLeft)
@@ -41,8 +36,8 @@ static void SpawnParticle(Emitter* e, Particle* p)
     p->velocity = Vec3TransformCoord(e->velocity, MatYawPitchRoll(yaw, pitch, roll));
     if (e->cone < 0) {
         // Scatter mode: anywhere over the floor of the play area.
-        float x = static_cast<float>(Rand15() % 1000 - 500);
-        float z = static_cast<float>(Rand15() % 600 - 300);
+        float x = static_cast<float>(GameRandom() % 1000 - 500);
+        float z = static_cast<float>(GameRandom() % 600 - 300);
         p->position = {x, 0, z};
     } else {
         p->position = {e->matrix.m[3][0], e->matrix.m[3][1], e->matrix.m[3][2]};
