@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/preload_lists.h"
 #include "content/content.h"
 #include "platform/dds_file.h"
 #include "platform/game_path.h"
@@ -20,17 +21,8 @@
 
 namespace {
 
-// What the game loads by name from "Textures\", by the list it loads them from.
-const char* const kPreloaded[] = {
-    // start-up: the preload groups and the logo
-    "Ripple.dds", "ParticleExplode.dds", "particlefire.dds", "ParticleFlare.dds", "particlesand.dds",
-    "particle.dds", "particleGreen.dds", "particlePink.dds", "particleYellow.dds", "particleRed.dds",
-    "particle1.dds", "BonusAim.dds", "BonusBomb.dds", "BonusBack.dds", "BonusStop.dds", "BonusSlow.dds",
-    "BonusJoker.dds", "Bonus.dds", "BonusEnv.dds", "main_font.dds", "text_font.dds", "DecalJoker.dds",
-    "ReflGem.dds", "BombTexMap.dds", "PusherM.dds", "Puz.dds", "BallShadow.dds", "logo1.dds",
-    // the ball colour sets
-    "Decal01.dds", "Decal02.dds", "Decal03.dds", "Decal04.dds", "Decal05.dds",
-};
+// The ball colour sets' decals; the other names come from start-up's preload lists.
+const char* const kDecals[] = {"Decal01.dds", "Decal02.dds", "Decal03.dds", "Decal04.dds", "Decal05.dds"};
 
 struct InstallFolder : ::testing::Test {
     char oldCwd[4096];
@@ -44,10 +36,14 @@ struct InstallFolder : ::testing::Test {
 
 std::vector<std::string> AllTextureNames()
 {
-    std::vector<std::string> names(std::begin(kPreloaded), std::end(kPreloaded));
-    for (int i = 0; i < 32; ++i) {
+    std::vector<std::string> names(std::begin(kDecals), std::end(kDecals));
+    names.insert(names.end(), std::begin(PreloadParticleTextures), std::end(PreloadParticleTextures));
+    names.insert(names.end(), std::begin(PreloadSharedTextures), std::end(PreloadSharedTextures));
+    names.insert(names.end(), std::begin(PreloadBonusTextures), std::end(PreloadBonusTextures));
+    names.push_back(PreloadLogoTexture);
+    for (int i = 0; i < CausticFrameCount; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "noise%d%d.dds", i / 10, i % 10);
+        std::snprintf(name, sizeof name, CausticFrameFormat, i / 10, i % 10);
         names.push_back(name);
     }
     return names;
@@ -94,6 +90,16 @@ TEST_F(InstallFolder, SoftSpritesFadeToNothingAtTheirEdge)
     }
 }
 
+TEST_F(InstallFolder, EveryPreloadedModelAndFontIsInstalled)
+{
+    std::vector<std::string> files;
+    for (const char* name : PreloadStartupModels) files.push_back(std::string("Models\\Common\\") + name + ".mdl");
+    for (const char* name : PreloadExplosionModels) files.push_back(std::string("Models\\Common\\") + name + ".mdl");
+    for (const char* name : PreloadFieldModels) files.push_back(std::string("Models\\Common\\") + name + ".mdl");
+    for (const char* name : PreloadFonts) files.push_back(std::string("Fonts\\") + name);
+    for (const std::string& file : files) EXPECT_TRUE(GameFileExists(file.c_str())) << file;
+}
+
 TEST_F(InstallFolder, TexturesAndSplashCardsLoadOnTheDevice)
 {
     GfxFixture gfx;
@@ -104,7 +110,7 @@ TEST_F(InstallFolder, TexturesAndSplashCardsLoadOnTheDevice)
         ASSERT_NE(texture, nullptr);
         GfxReleaseTexture(texture);
     }
-    for (const char* splash : {"Textures\\splash1.jpg", "Textures\\splash2.jpg"}) {
+    for (const char* splash : SplashImages) {
         SCOPED_TRACE(splash);
         GfxTexture* texture = GfxLoadTextureFromFile(gfx.device, splash, 1);
         ASSERT_NE(texture, nullptr);
