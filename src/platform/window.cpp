@@ -189,3 +189,8 @@ void ForEachPlatformWindow(void (*fn)(PlatformWindow* window))
     for (PlatformWindow* w : liveWindows)
         if (w) fn(w);
 }
+
+bool IsPlatformWindowFullscreen(PlatformWindow* window)
+{
+    return window && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+}

@@ -29,6 +29,8 @@ void MinimizePlatformWindow(PlatformWindow* window);
 // Minimised by the desktop, or asked to be and not shown again since (a desktop without
 // a window manager cannot minimise anything).
 bool IsPlatformWindowMinimized(PlatformWindow* window);
+// Full screen on its display (the drawing device switches it at reset).
+bool IsPlatformWindowFullscreen(PlatformWindow* window);
 // Asks the window to close as its close button would: a close message follows.
 void RequestPlatformWindowClose(PlatformWindow* window);
 

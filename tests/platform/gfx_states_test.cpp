@@ -462,3 +462,29 @@ TEST_F(GfxStateTest, SpecularIsAddedAfterTexturingOnlyWhenEnabled)
     DrawMeshQuad(d, -1, -1, 1, 1, 0);
     EXPECT_COLOUR_NEAR(Centre(), kBlack, 2);
 }
+
+TEST_F(GfxStateTest, NormalisationUndoesAScaledWorld)
+{
+    // A world scaled by 3 shortens the normals to a third (they go through the
+    // inverse transpose): without normalisation the light dims, with it the quad is
+    // lit as if unscaled.
+    GfxSetRenderState(d, GFX_RS_LIGHTING, 1);
+    GfxSetRenderState(d, GFX_RS_AMBIENT, 0);
+    GfxSetRenderState(d, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
+    GfxEnableLight(d, 1, false);
+    GfxSetLight(d, 0, {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, Vec3Normalize({1, 0, 2}), 1000});
+    GfxMaterial m = {};
+    m.diffuse = {1, 1, 1, 1};
+    GfxSetMaterial(d, m);
+    Stage(0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, GFX_TA_TEXTURE);
+    DrawMeshQuad(d, -10, -10, 10, 10, 0);
+    uint32_t plain = Centre();
+    EXPECT_COLOUR_NEAR(plain, Argb(255, 228, 228, 228), 3);  // cos = 2 / sqrt(5)
+    GfxSetTransform(d, GFX_WORLD, MatScaling(3, 3, 3));
+    GfxSetRenderState(d, GFX_RS_NORMALIZENORMALS, 1);
+    DrawMeshQuad(d, -3, -3, 3, 3, 0);
+    EXPECT_COLOUR_NEAR(Centre(), plain, 2);
+    GfxSetRenderState(d, GFX_RS_NORMALIZENORMALS, 0);
+    DrawMeshQuad(d, -3, -3, 3, 3, 0);
+    EXPECT_COLOUR_NEAR(Centre(), Argb(255, 76, 76, 76), 3);
+}

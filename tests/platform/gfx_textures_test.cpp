@@ -45,6 +45,18 @@ void DrawTextureFullScreen(GfxFixture& gfx, GfxTexture* t)
     DrawMeshQuad(d, -10, -10, 10, 10, 0);
 }
 
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, int h)
+{
+    std::vector<uint8_t> jpeg;
+    stbi_write_jpg_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+            out->insert(out->end(), (uint8_t*)data, (uint8_t*)data + size);
+        },
+        &jpeg, w, h, 3, rgb.data(), 95);
+    return jpeg;
+}
+
 struct GfxTextureTest : ::testing::Test {
     GfxFixture gfx;
     void SetUp() override
@@ -132,13 +144,7 @@ TEST_F(GfxTextureTest, JpegLoadsOpaqueAndFromGamePaths)
         rgb[i + 1] = 100;
         rgb[i + 2] = 50;
     }
-    std::vector<uint8_t> jpeg;
-    stbi_write_jpg_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-            out->insert(out->end(), (uint8_t*)data, (uint8_t*)data + size);
-        },
-        &jpeg, 16, 16, 3, rgb.data(), 95);
+    std::vector<uint8_t> jpeg = EncodeJpeg(rgb, 16, 16);
     TempDir dir;
     WriteBinaryFile(dir.File("Textures/Splash1.JPG"), jpeg);
     char cwd[4096];
@@ -169,6 +175,18 @@ TEST_F(GfxTextureTest, CorruptImagesGiveNoTexture)
     EXPECT_EQ(GfxLoadTextureFromMemory(gfx.device, junk, sizeof junk, 0), nullptr);
     EXPECT_EQ(GfxLoadTextureFromMemory(gfx.device, jpegHead, sizeof jpegHead, 0), nullptr);
     EXPECT_EQ(GfxLoadTextureFromMemory(gfx.device, dds.data(), 2, 0), nullptr);
+
+    // A JPEG whose frame header claims 65535 x 65535 pixels is refused before decoding.
+    std::vector<uint8_t> jpeg = EncodeJpeg(std::vector<uint8_t>(8 * 8 * 3, 128), 8, 8);
+    GfxTexture* good = GfxLoadTextureFromMemory(gfx.device, jpeg.data(), jpeg.size(), 1);
+    ASSERT_NE(good, nullptr);
+    GfxReleaseTexture(good);
+    size_t sof = 0;
+    for (size_t i = 0; i + 9 < jpeg.size() && !sof; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) sof = i;
+    ASSERT_NE(sof, 0u);
+    for (size_t i = sof + 5; i < sof + 9; ++i) jpeg[i] = 0xFF;
+    EXPECT_EQ(GfxLoadTextureFromMemory(gfx.device, jpeg.data(), jpeg.size(), 1), nullptr);
 }
 
 TEST_F(GfxTextureTest, UpdateReplacesThePixels)
