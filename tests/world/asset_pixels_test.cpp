@@ -265,3 +265,41 @@ TEST(AddPopupText, AFullListDropsNewPopupsUntilOldOnesExpire)
     UpdatePopupTexts(list, 1.0f);
     EXPECT_EQ(list->slots[0], nullptr);
 }
+
+TEST(SetText, WritesTwoTrianglesPerGlyphAndEmptyQuadsForGaps)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.open);
+    GfdFont font{"AB", "glyphs.dds", {{32, 64, 20, 16}, {0, 0, 30, 10}}};
+    ASSERT_TRUE(WriteGfdFile(scene.dir.File("Fonts/test.gfd"), font));
+    TextObject text;
+    ASSERT_TRUE(InitText("A B", &text, "", "test.gfd", 0xFF102030, 0, 0, 0, 0, 0.5f));
+    EXPECT_EQ(text.triangleCount, 6);
+    auto* v = static_cast<const GfxColouredVertex*>(
+        GfxLockVertexBuffer(text.vertexBuffer, 0, 3 * 144, GFX_LOCK_READONLY));
+    ASSERT_NE(v, nullptr);
+    // A: 10 x 8 units, u 32/256 .. 52/256, v 64/256 (top) .. 80/256 (bottom).
+    const float uL = 0.125f, uR = 52 / 256.0f, vT = 0.25f, vB = 80 / 256.0f;
+    const GfxColouredVertex a[6] = {{0, 0, 0, 0xFF102030, uL, vB}, {10, 0, 0, 0xFF102030, uR, vB},
+                                    {0, 8, 0, 0xFF102030, uL, vT}, {0, 8, 0, 0xFF102030, uL, vT},
+                                    {10, 0, 0, 0xFF102030, uR, vB}, {10, 8, 0, 0xFF102030, uR, vT}};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(v[k].x, a[k].x);
+        EXPECT_FLOAT_EQ(v[k].y, a[k].y);
+        EXPECT_EQ(v[k].z, 0);
+        EXPECT_EQ(v[k].colour, a[k].colour);
+        EXPECT_FLOAT_EQ(v[k].u, a[k].u);
+        EXPECT_FLOAT_EQ(v[k].v, a[k].v);
+    }
+    // The blank has no glyph: six vertices at the pen, then the pen moves 3.2.
+    for (int k = 6; k < 12; ++k) {
+        EXPECT_FLOAT_EQ(v[k].x, 9.8f);
+        EXPECT_EQ(v[k].y, 0);
+    }
+    EXPECT_FLOAT_EQ(v[12].x, 13.0f);
+    EXPECT_FLOAT_EQ(v[17].x, 13.0f + 15);
+    EXPECT_FLOAT_EQ(v[17].y, 5);
+    GfxUnlockVertexBuffer(text.vertexBuffer);
+    FreeText(&text);
+}
