@@ -42,27 +42,28 @@ bool WriteModel(const std::string& folder, const char* name, const std::vector<M
 
 Mesh MakeBall() { return MakeSphere(kBallRadius, 40, 20); }
 
-// The ball breaks into curved shards that fly apart, tumble and shrink to nothing.
+// The ball breaks into curved shards that fly apart, tumble and shrink to nothing. Each
+// shard is a patch of a finely divided sphere, so the first frame is as round as the ball.
 std::vector<Mesh> MakeBallBurst(int frameCount)
 {
-    const int slices = 12, stacks = 7;
-    const Mesh sphere = MakeSphere(kBallRadius, slices, stacks);
-    const int ring = slices + 1;
+    const int slices = 9, stacks = 5, k = 3;  // shards around and down; quads per shard side
+    const Mesh sphere = MakeSphere(kBallRadius, slices * k, stacks * k);
+    const int ring = slices * k + 1;
     return MakeFrames(frameCount, false, [&](float t) {
         Mesh out;
         for (int i = 0; i < stacks; ++i)
             for (int j = 0; j < slices; ++j) {
-                const MdlVertex* corner[4] = {
-                    &sphere.vertices[i * ring + j], &sphere.vertices[i * ring + j + 1],
-                    &sphere.vertices[(i + 1) * ring + j], &sphere.vertices[(i + 1) * ring + j + 1]};
-                V3 centre{0, 0, 0};
-                for (const MdlVertex* c : corner) centre = {centre.x + c->x / 4, centre.y + c->y / 4, centre.z + c->z / 4};
-                float len = std::sqrt(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z);
-                V3 dir{centre.x / len, centre.y / len, centre.z / len};
+                auto at = [&](int a, int b) -> const MdlVertex& { return sphere.vertices[(i * k + a) * ring + j * k + b]; };
+                const MdlVertex& mid = at(k / 2, k / 2);
+                const MdlVertex& next = at(k / 2 + 1, k / 2 + 1);
+                V3 dir{mid.nx + next.nx, mid.ny + next.ny, mid.nz + next.nz};
+                float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+                dir = {dir.x / len, dir.y / len, dir.z / len};
+                V3 centre{dir.x * kBallRadius, dir.y * kBallRadius, dir.z * kBallRadius};
                 int id = i * slices + j;
                 float speed = 22 + 16 * HashUnit(id, 0, 0, 77);
                 float spin = (2 + 5 * HashUnit(id, 1, 0, 77)) * t;
-                float shrink = std::pow(1 - t, 1.4f);
+                float shrink = 1 - t * t;
                 V3 axis{HashUnit(id, 2, 0, 77) - 0.5f, HashUnit(id, 3, 0, 77) - 0.5f, HashUnit(id, 4, 0, 77) - 0.5f};
                 PartTransform place;
                 place.scale = {shrink, shrink, shrink};
@@ -73,20 +74,29 @@ std::vector<Mesh> MakeBallBurst(int frameCount)
                                   centre.z + dir.z * speed * EaseOutCubic(t)};
                 // The shard as a thin shell around its own centre: outer and inner faces.
                 Mesh shard;
-                uint16_t o[4], n[4];
-                for (int k = 0; k < 4; ++k) {
-                    const MdlVertex& c = *corner[k];
-                    o[k] = PushVertex(shard, {c.x - centre.x, c.y - centre.y, c.z - centre.z}, {c.nx, c.ny, c.nz}, c.u, c.v);
+                for (int side = 0; side < 2; ++side) {
+                    const float depth = side == 0 ? 1.0f : 0.82f, flip = side == 0 ? 1.0f : -1.0f;
+                    const uint16_t base = uint16_t(shard.vertices.size());
+                    for (int a = 0; a <= k; ++a)
+                        for (int b = 0; b <= k; ++b) {
+                            const MdlVertex& c = at(a, b);
+                            PushVertex(shard, {c.x * depth - centre.x, c.y * depth - centre.y, c.z * depth - centre.z},
+                                       {c.nx * flip, c.ny * flip, c.nz * flip}, c.u, c.v);
+                        }
+                    for (int a = 0; a < k; ++a)
+                        for (int b = 0; b < k; ++b) {
+                            uint16_t p00 = uint16_t(base + a * (k + 1) + b), p01 = uint16_t(p00 + 1);
+                            uint16_t p10 = uint16_t(p00 + k + 1), p11 = uint16_t(p10 + 1);
+                            // The sphere's own order outside; reversed on the inner face.
+                            if (side == 0) {
+                                PushTriangle(shard, p00, p01, p10);
+                                PushTriangle(shard, p01, p11, p10);
+                            } else {
+                                PushTriangle(shard, p00, p10, p01);
+                                PushTriangle(shard, p01, p10, p11);
+                            }
+                        }
                 }
-                for (int k = 0; k < 4; ++k) {
-                    const MdlVertex& c = *corner[k];
-                    n[k] = PushVertex(shard, {c.x * 0.8f - centre.x, c.y * 0.8f - centre.y, c.z * 0.8f - centre.z},
-                                      {-c.nx, -c.ny, -c.nz}, c.u, c.v);
-                }
-                PushTriangle(shard, o[0], o[1], o[2]);
-                PushTriangle(shard, o[1], o[3], o[2]);
-                PushTriangle(shard, n[0], n[2], n[1]);
-                PushTriangle(shard, n[1], n[2], n[3]);
                 AppendMesh(out, shard, place);
             }
         return out;
