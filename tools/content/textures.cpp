@@ -62,21 +62,19 @@ bool WriteParticles(const std::string& folder)
 bool WriteCaustics(const std::string& folder)
 {
     constexpr int kFrames = 32, kSize = 256;
-    std::vector<Image> frames(kFrames);
     const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<char> written(kFrames, 0);
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
         threads.emplace_back([&, w] {
-            for (int f = int(w); f < kFrames; f += int(workers)) frames[f] = MakeCausticFrame(kSize, f, kFrames, 1234);
+            for (int f = int(w); f < kFrames; f += int(workers)) {
+                char name[32];
+                std::snprintf(name, sizeof name, "noise%d%d.dds", f / 10, f % 10);
+                written[f] = Save(folder, name, MakeCausticFrame(kSize, f, kFrames, 1234), DDS_WRITE_DXT1);
+            }
         });
     for (std::thread& t : threads) t.join();
-    bool ok = true;
-    for (int f = 0; f < kFrames; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "noise%d%d.dds", f / 10, f % 10);
-        ok &= Save(folder, name, frames[f], DDS_WRITE_DXT1);
-    }
-    return ok;
+    return std::all_of(written.begin(), written.end(), [](char ok) { return ok != 0; });
 }
 
 // A coin face: a domed disc in `colour` with a light rim and a white symbol.
@@ -319,15 +317,8 @@ Image MakeSeaBackdrop(int width, int height, uint32_t seed, float floorLevel)
     return image;
 }
 
-bool WriteSplashCards(const std::string& root, const std::string& folder)
+Image MakeTitleCard(int w, int h, const FontFace& bold, const FontFace& regular)
 {
-    FontFacePtr bold = LoadFontFace(DejaVuPath("DejaVuSans-Bold.ttf"));
-    FontFacePtr regular = LoadFontFace(DejaVuPath("DejaVuSans.ttf"));
-    if (!bold || !regular) {
-        std::fprintf(stderr, "textures: the DejaVu fonts are missing\n");
-        return false;
-    }
-    const int w = 1024, h = 768;
     Image title = MakeSeaBackdrop(w, h, 3, 0.66f);
     const Rgba colours[] = {RgbaFromHex(0xE0302A), RgbaFromHex(0x3FBF4A), RgbaFromHex(0x2C7BE5),
                             RgbaFromHex(0xF2C230), RgbaFromHex(0xE0302A), RgbaFromHex(0x2C7BE5),
@@ -339,16 +330,37 @@ bool WriteSplashCards(const std::string& root, const std::string& folder)
         PaintSoftShadow(title, x + 8, y + 34, 42, 11);
         PaintBall(title, x, y, 36, colours[i]);
     }
-    PaintTitle(title, *bold, "Abyssara", 190, w / 2.0f, 300, {1, 1, 1, 1}, 1.2f);
-    PaintTitle(title, *regular, "a puzzle beneath the waves", 44, w / 2.0f, 375, {0.85f, 0.96f, 1, 1}, 1.0f);
+    PaintTitle(title, bold, "Abyssara", 190, w / 2.0f, 300, {1, 1, 1, 1}, 1.2f);
+    PaintTitle(title, regular, "a puzzle beneath the waves", 44, w / 2.0f, 375, {0.85f, 0.96f, 1, 1}, 1.0f);
+    return title;
+}
 
+Image MakeTeamCard(int w, int h, const FontFace& bold, const FontFace& regular)
+{
     Image team = MakeSeaBackdrop(w, h, 8, 0.86f);
-    PaintTitle(team, *bold, "The Abyssara Team", 84, w / 2.0f, 300, {1, 1, 1, 1}, 1.1f);
-    PaintTitle(team, *regular, "design, code, pictures and sound", 38, w / 2.0f, 372, {0.85f, 0.96f, 1, 1}, 1.0f);
-    PaintTitle(team, *regular, "every model, texture and tune made from code", 30, w / 2.0f, 470,
+    PaintTitle(team, bold, "The Abyssara Team", 84, w / 2.0f, 300, {1, 1, 1, 1}, 1.1f);
+    PaintTitle(team, regular, "design, code, pictures and sound", 38, w / 2.0f, 372, {0.85f, 0.96f, 1, 1}, 1.0f);
+    PaintTitle(team, regular, "every model, texture and tune made from code", 30, w / 2.0f, 470,
                {0.8f, 0.92f, 0.98f, 1}, 1.0f);
-    PaintTitle(team, *regular, "SDL2  \xb7  OpenGL  \xb7  OpenAL Soft  \xb7  Ogg Vorbis  \xb7  TinyXML", 26, w / 2.0f, 520,
+    PaintTitle(team, regular, "SDL2  \xb7  OpenGL  \xb7  OpenAL Soft  \xb7  Ogg Vorbis  \xb7  TinyXML", 26, w / 2.0f, 520,
                {0.8f, 0.92f, 0.98f, 1}, 1.0f);
+    return team;
+}
+
+bool WriteSplashCards(const std::string& folder)
+{
+    FontFacePtr bold = LoadFontFace(DejaVuPath("DejaVuSans-Bold.ttf"));
+    FontFacePtr regular = LoadFontFace(DejaVuPath("DejaVuSans.ttf"));
+    if (!bold || !regular) {
+        std::fprintf(stderr, "textures: the DejaVu fonts are missing\n");
+        return false;
+    }
+    const int w = 1024, h = 768;
+    // The two cards are painted at the same time; each is a second's work alone.
+    Image title, team;
+    std::thread titleThread([&] { title = MakeTitleCard(w, h, *bold, *regular); });
+    team = MakeTeamCard(w, h, *bold, *regular);
+    titleThread.join();
 
     // The logo: the name on a veil that the in-game menus darken the scene with.
     Image logo = MakeImage(512, 256, PackArgb({0.05f, 0.2f, 0.3f, 0.85f}));
@@ -356,7 +368,6 @@ bool WriteSplashCards(const std::string& root, const std::string& folder)
 
     bool ok = WriteJpegFile(folder + "/splash1.jpg", title, 90) && WriteJpegFile(folder + "/splash2.jpg", team, 90);
     ok &= Save(folder, "logo1.dds", logo);
-    (void)root;
     return ok;
 }
 
@@ -372,7 +383,7 @@ bool GenerateTextures(const std::string& root)
     bool causticsOk = true;
     std::thread caustics([&] { causticsOk = WriteCaustics(folder); });
     bool ok = WriteParticles(folder) && WriteBonuses(folder) && WriteDecals(folder) && WriteSkins(folder) &&
-              WriteLoadingBar(folder) && WriteSplashCards(root, folder);
+              WriteLoadingBar(folder) && WriteSplashCards(folder);
     caustics.join();
     return ok && causticsOk;
 }
