@@ -10,6 +10,9 @@
 // - texture coordinate v = 0 is the top row of an image;
 // - colours are 32-bit ARGB words (in memory B, G, R, A).
 //
+// How each of these lands on OpenGL is told in gfx_internal.h, and held down by the
+// pixel tests in tests/platform.
+//
 // Numeric values of the states and arguments are the game's own and appear in its data
 // and tables; they are kept so that those read unchanged.
 #pragma once

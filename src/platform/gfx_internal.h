@@ -33,10 +33,11 @@
 
 #include "platform/gfx.h"
 
-constexpr int kGfxStages = 2;     // the game uses two texture stages
-constexpr int kGfxLights = 8;     // lights 8 and above are refused
-constexpr int kGfxRenderStates = 160;  // game state numbers are all below this
-constexpr int kGfxStageStates = 32;
+// Fixed tables of the device; calls naming an entry beyond them are ignored.
+constexpr int kGfxStages = 2;          // the game uses two texture stages
+constexpr int kGfxLights = 8;          // lights 8 and above are refused
+constexpr int kGfxRenderStates = 160;  // every render state number of the game is below
+constexpr int kGfxStageStates = 32;    // every stage state number of the game is below
 
 struct GfxSamplerParams {
     GLint minFilter, magFilter, wrapS, wrapT;
