@@ -122,23 +122,29 @@ bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* 
     out->font.texture = spec.textureName;
     std::vector<float> glyph(size_t(size) * size, 0.0f);
 
+    // Cells are the glyph's advance plus a little room for the outline at the sides: the
+    // layout places cells edge to edge less a fifth of a unit, so wider cells would
+    // spread the letters.
+    const float side = 0.5f;
+    std::vector<char> inCell(size_t(size) * size, 0);
     int penX = 1, penY = 1;
     for (char ch : spec.characters) {
         int advance, bearing;
         stbtt_GetCodepointHMetrics(&face.info, (unsigned char)ch, &advance, &bearing);
-        // The rectangle is the advance widened by the outline on both sides; the text
-        // layout overlaps neighbours by a fifth of a unit, which the outline absorbs.
-        int w = int(std::ceil(float(advance) * scale / float(k) + 2 * pad));
+        int w = int(std::lround(float(advance) * scale / float(k) + 0.2f + 2 * side));
         if (penX + w + 1 > 256) {
             penX = 1;
             penY += cellH + 1;
         }
         if (penY + cellH + 1 > 256) return false;
         out->font.glyphs.push_back({penX, penY, w, cellH});
-        float originX = float(penX * k) + pad * float(k);
+        const int cx0 = penX * k, cy0 = penY * k, cx1 = (penX + w) * k, cy1 = (penY + cellH) * k;
+        for (int y = cy0; y < cy1; ++y) std::fill(inCell.begin() + size_t(y) * size + cx0, inCell.begin() + size_t(y) * size + cx1, 1);
+        float originX = float(penX * k) + side * float(k);
         RasterGlyph(face, (unsigned char)ch, scale, originX, float(penY * k) + baseline,
                     [&](int px, int py, float c) {
-                        if (px < 0 || py < 0 || px >= size || py >= size) return;
+                        // Ink beyond the cell (a long tail) would show in a neighbour.
+                        if (px < cx0 || py < cy0 || px >= cx1 || py >= cy1) return;
                         float& g = glyph[size_t(py) * size + px];
                         g = std::min(1.0f, g + c);
                     });
@@ -153,7 +159,7 @@ bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* 
     out->texture = MakeImage(size, size, 0);
     for (size_t i = 0; i < glyph.size(); ++i) {
         float g = glyph[i];
-        float o = std::min(1.0f, halo[i] * 3.0f) * 0.8f;
+        float o = inCell[i] ? std::min(1.0f, halo[i] * 3.0f) * 0.8f : 0.0f;
         float a = g + (1 - g) * o;
         float white = a > 0 ? g / a : 0;
         out->texture.argb[i] = PackArgb({white, white, white, a});
