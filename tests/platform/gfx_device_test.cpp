@@ -111,11 +111,17 @@ TEST(GfxDevice, MultisamplingWhenOfferedAndNoneOtherwise)
         ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32, asked));
         GfxDevice* d = gfx.device;
         int samples = GfxGetMultisampleSamples(d);
-        if (asked == 0) EXPECT_EQ(samples, 0);
         GfxAdapterInfo info;
         ASSERT_TRUE(GfxQueryAdapter(gfx.window, &info));
         EXPECT_GT(info.desktopWidth, 0);
-        EXPECT_LE(samples, info.maxMultisampleSamples > 0 ? info.maxMultisampleSamples : 0);
+        // Used when offered (the driver may round the count up), none otherwise.
+        bool offered = asked >= 2 && asked <= info.maxMultisampleSamples;
+        if (offered) {
+            EXPECT_GE(samples, asked);
+            EXPECT_LE(samples, info.maxMultisampleSamples);
+        } else {
+            EXPECT_EQ(samples, 0);
+        }
         GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f);
         ApplyGameFixedStates(d);
         PlainColours(d);
