@@ -135,6 +135,15 @@ TEST(Math3dMatrix, NormalsIgnoreTranslationAndCoordsDivideByW)
     Mat4 halve = MatIdentity();
     halve.m[3][3] = 2;
     ExpectVec(Vec3TransformCoord({4, 6, 8}, halve), {2, 3, 4});
+    // A point on the eye plane of a projection has w = 0: it comes back finite,
+    // undivided, instead of as infinities.
+    Mat4 proj = MatPerspectiveFovLH(1.0f, 1.0f, 1.0f, 100.0f);
+    Vec3 onEyePlane = Vec3TransformCoord({3, 4, 0}, proj);
+    EXPECT_TRUE(std::isfinite(onEyePlane.x) && std::isfinite(onEyePlane.y) &&
+                std::isfinite(onEyePlane.z));
+    Vec4 undivided = Vec3Transform({3, 4, 0}, proj);
+    EXPECT_EQ(undivided.w, 0.0f);
+    ExpectVec(onEyePlane, {undivided.x, undivided.y, undivided.z});
 }
 
 TEST(Math3dQuat, FromMatrixRoundTripsEveryBranch)
