@@ -41,23 +41,37 @@ float PeriodicFbm(float x, float y, float z, int periodX, int periodY, int perio
     return sum / norm;
 }
 
-void PeriodicWorley(float x, float y, int cells, float phase, uint32_t seed, float* f1, float* f2)
+WorleyGrid MakeWorleyGrid(int cells, float phase, uint32_t seed)
 {
     const float twoPi = 6.28318530718f;
-    int cx = int(std::floor(x)), cy = int(std::floor(y));
-    float best = 1e9f, second = 1e9f;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            int gx = cx + dx, gy = cy + dy;
-            int hx = ((gx % cells) + cells) % cells, hy = ((gy % cells) + cells) % cells;
+    WorleyGrid grid;
+    grid.cells = cells;
+    for (int hy = 0; hy < cells; ++hy)
+        for (int hx = 0; hx < cells; ++hx) {
             float ox = 0.02f + 0.96f * HashUnit(hx, hy, 1, seed);
             float oy = 0.02f + 0.96f * HashUnit(hx, hy, 2, seed);
             // One slow turn per loop, either way round, on a small circle.
             float r = 0.06f + 0.08f * HashUnit(hx, hy, 3, seed);
             float dir = HashUnit(hx, hy, 5, seed) < 0.5f ? -1.0f : 1.0f;
             float a = twoPi * (phase * dir + HashUnit(hx, hy, 6, seed));
-            float px = float(gx) + ox + r * std::cos(a), py = float(gy) + oy + r * std::sin(a);
-            float d = std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
+            grid.x.push_back(float(hx) + ox + r * std::cos(a));
+            grid.y.push_back(float(hy) + oy + r * std::sin(a));
+        }
+    return grid;
+}
+
+void WorleyDistances(const WorleyGrid& grid, float x, float y, float* f1, float* f2)
+{
+    const int cells = grid.cells;
+    int cx = int(std::floor(x)), cy = int(std::floor(y));
+    float best = 1e9f, second = 1e9f;  // squared distances
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            int gx = cx + dx, gy = cy + dy;
+            int hx = ((gx % cells) + cells) % cells, hy = ((gy % cells) + cells) % cells;
+            size_t i = size_t(hy) * cells + hx;
+            float px = grid.x[i] + float(gx - hx), py = grid.y[i] + float(gy - hy);
+            float d = (px - x) * (px - x) + (py - y) * (py - y);
             if (d < best) {
                 second = best;
                 best = d;
@@ -65,6 +79,6 @@ void PeriodicWorley(float x, float y, int cells, float phase, uint32_t seed, flo
                 second = d;
             }
         }
-    *f1 = best;
-    *f2 = second;
+    *f1 = std::sqrt(best);
+    *f2 = std::sqrt(second);
 }

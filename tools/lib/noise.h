@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A 32-bit integer hash; the same input always gives the same output.
 uint32_t HashU32(uint32_t x);
@@ -17,7 +18,14 @@ float PeriodicNoise(float x, float y, float z, int periodX, int periodY, int per
 float PeriodicFbm(float x, float y, float z, int periodX, int periodY, int periodZ, int octaves,
                   float gain);
 
-// Distances to the nearest and second nearest feature points of a periodic cell grid of
-// `cells` x `cells` cells over the unit square (x, y in cell units 0..cells). Each cell's
-// point circles its home once per loop, so phase 0 and 1 match.
-void PeriodicWorley(float x, float y, int cells, float phase, uint32_t seed, float* f1, float* f2);
+// Feature points of a periodic cell grid of `cells` x `cells` cells over the unit square,
+// at one moment of a loop: each cell's point circles its home once per loop, so phase 0
+// and phase 1 give the same points.
+struct WorleyGrid {
+    int cells = 0;
+    std::vector<float> x, y;  // cells * cells points in cell units, row by row
+};
+WorleyGrid MakeWorleyGrid(int cells, float phase, uint32_t seed);
+// Distances to the nearest and second nearest feature point from (x, y) in cell units
+// (0..cells wraps).
+void WorleyDistances(const WorleyGrid& grid, float x, float y, float* f1, float* f2);

@@ -116,6 +116,8 @@ Image MakeCausticFrame(int size, int frame, int frameCount, uint32_t seed)
     Image image = MakeImage(size, size);
     const float phase = float(frame) / float(frameCount);
     const int cellsA = 5, cellsB = 8;
+    const WorleyGrid gridA = MakeWorleyGrid(cellsA, phase, seed);
+    const WorleyGrid gridB = MakeWorleyGrid(cellsB, -phase, seed ^ 0x5bd1e995U);
     // The warp runs through one period of noise along z over the loop, so it wraps too.
     const float warpZ = phase * 2.0f;
     for (int y = 0; y < size; ++y)
@@ -124,8 +126,8 @@ Image MakeCausticFrame(int size, int frame, int frameCount, uint32_t seed)
             float wx = 0.06f * PeriodicNoise(u * 4, v * 4, warpZ, 4, 4, 2);
             float wy = 0.06f * PeriodicNoise(u * 4 + 17.3f, v * 4 + 5.1f, warpZ, 4, 4, 2);
             float f1, f2, g1, g2;
-            PeriodicWorley((u + wx) * cellsA, (v + wy) * cellsA, cellsA, phase, seed, &f1, &f2);
-            PeriodicWorley((u - wy) * cellsB, (v + wx) * cellsB, cellsB, -phase, seed ^ 0x5bd1e995U, &g1, &g2);
+            WorleyDistances(gridA, (u + wx) * cellsA, (v + wy) * cellsA, &f1, &f2);
+            WorleyDistances(gridB, (u - wy) * cellsB, (v + wx) * cellsB, &g1, &g2);
             // Bright where two cells meet: the edge width is in cell units.
             float lineA = std::exp(-(f2 - f1) * (f2 - f1) / 0.0035f);
             float lineB = std::exp(-(g2 - g1) * (g2 - g1) / 0.005f);
@@ -139,26 +141,29 @@ Image MakeCausticFrame(int size, int frame, int frameCount, uint32_t seed)
 void AddLightRays(Image& image, int count, uint32_t seed, float strength)
 {
     const float w = float(image.width), h = float(image.height);
-    for (int y = 0; y < image.height; ++y)
+    // Shafts fan out from points above the picture.
+    struct Ray {
+        float originX, slope, width, weight;
+    };
+    std::vector<Ray> rays;
+    for (int i = 0; i < count; ++i)
+        rays.push_back({w * (0.2f + 0.6f * HashUnit(i, 0, 1, seed)), std::tan((HashUnit(i, 1, 1, seed) - 0.5f) * 0.7f),
+                        w * (0.015f + 0.04f * HashUnit(i, 2, 1, seed)), 0.5f + 0.5f * HashUnit(i, 3, 1, seed)});
+    for (int y = 0; y < image.height; ++y) {
+        const float dy = float(y) + h * 0.3f;
+        const float fade = 1 - std::clamp(float(y) / h, 0.0f, 1.0f);
         for (int x = 0; x < image.width; ++x) {
             float sum = 0;
-            for (int i = 0; i < count; ++i) {
-                // Shafts fan out from a point above the picture.
-                float originX = w * (0.2f + 0.6f * HashUnit(i, 0, 1, seed));
-                float angle = (HashUnit(i, 1, 1, seed) - 0.5f) * 0.7f;
-                float width = w * (0.015f + 0.04f * HashUnit(i, 2, 1, seed));
-                float dy = float(y) + h * 0.3f;
-                float centre = originX + std::tan(angle) * dy;
-                float d = (float(x) - centre) / (width * (0.5f + dy / h));
-                float fade = 1 - std::clamp(float(y) / h, 0.0f, 1.0f);
-                sum += std::exp(-d * d) * fade * fade * (0.5f + 0.5f * HashUnit(i, 3, 1, seed));
+            for (const Ray& r : rays) {
+                float d = (float(x) - (r.originX + r.slope * dy)) / (r.width * (0.5f + dy / h));
+                sum += std::exp(-d * d) * r.weight;
             }
             uint32_t& p = PixelAt(image, x, y);
             Rgba c = UnpackArgb(p);
-            float k = std::clamp(sum * strength, 0.0f, 1.0f);
-            c = MixRgba(c, {0.85f, 0.97f, 1.0f, c.a}, k);
-            p = PackArgb(c);
+            float k = std::clamp(sum * fade * fade * strength, 0.0f, 1.0f);
+            p = PackArgb(MixRgba(c, {0.85f, 0.97f, 1.0f, c.a}, k));
         }
+    }
 }
 
 void AddBubble(Image& image, float cx, float cy, float radius, float opacity)
