@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/dds_file.h"
 #include "platform/game_path.h"
 #include "support/gfx_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -124,23 +126,21 @@ TEST_F(InstallFolder, TexturesAndSplashCardsLoadOnTheDevice)
 TEST_F(InstallFolder, GenerationIsDeterministic)
 {
     // The files on disk were written by the build; a second run into a fresh folder must
-    // give the same bytes.
-    char folder[] = "/tmp/abyssara-content-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    ASSERT_TRUE(GenerateFonts(folder));
-    ASSERT_TRUE(GenerateTextures(folder));
-    ASSERT_TRUE(GenerateModels(folder));
-    std::vector<std::string> files = {"Fonts/main_font.gfd", "Fonts/term2.gfd", "Textures/main_font.dds",
-                                      "Textures/splash1.jpg", "Textures/splash2.jpg", "Models/Common/BallBlow.mdl",
-                                      "Models/Common/ProgressBar.mdl"};
-    for (const std::string& name : AllTextureNames()) files.push_back("Textures/" + name);
-    for (const std::string& file : files) {
-        SCOPED_TRACE(file);
-        std::vector<uint8_t> built, again;
-        ASSERT_TRUE(ReadGameFile(file.c_str(), &built));
-        ASSERT_TRUE(ReadGameFile((std::string(folder) + "/" + file).c_str(), &again));
-        EXPECT_TRUE(built == again);
+    // give the same bytes, file for file.
+    TempDir again;
+    ASSERT_TRUE(GenerateFonts(again.path));
+    ASSERT_TRUE(GenerateTextures(again.path));
+    ASSERT_TRUE(GenerateModels(again.path));
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(again.path)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = std::filesystem::relative(entry.path(), again.path).string();
+        SCOPED_TRACE(relative);
+        std::vector<uint8_t> built, fresh;
+        ASSERT_TRUE(ReadGameFile(relative.c_str(), &built));
+        ASSERT_TRUE(ReadGameFile(entry.path().c_str(), &fresh));
+        EXPECT_TRUE(built == fresh);
+        ++compared;
     }
-    std::string command = std::string("rm -rf ") + folder;
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GE(compared, int(AllTextureNames().size())) << "the fresh folder holds every listed texture and more";
 }
