@@ -178,8 +178,7 @@ std::vector<Mesh> MakeBombBody()
     AppendMesh(body, collar, {{1, 1, 1}, {0, 1, 0}, 0, {0, 11.2f, 0}});
     return MakeFrames(11, false, [&](float t) {
         Mesh m = body;
-        float s = std::fmax(0.0f, EaseOutBack(t));
-        if (t == 0) s = 0;
+        float s = std::fmax(0.0f, EaseOutBack(t));  // 0 at frame 0, 1 from frame 10
         TransformMesh(m, {{s, s, s}, {0, 1, 0}, 0, {0, 0, 0}});
         return m;
     });
