@@ -1,6 +1,7 @@
 #include "ui/pick_tree.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
