@@ -71,7 +71,8 @@ TEST_F(InstallFolder, SoftSpritesFadeToNothingAtTheirEdge)
 {
     const char* sprites[] = {"particle.dds", "particleGreen.dds", "particlePink.dds", "particleYellow.dds",
                              "particleRed.dds", "particle1.dds", "ParticleExplode.dds", "particlefire.dds",
-                             "ParticleFlare.dds", "particlesand.dds", "Ripple.dds", "BallShadow.dds"};
+                             "ParticleFlare.dds", "particlesand.dds", "Ripple.dds", "BallShadow.dds",
+                             "Ray1.dds"};
     for (const char* name : sprites) {
         SCOPED_TRACE(name);
         std::vector<uint8_t> bytes;

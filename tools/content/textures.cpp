@@ -55,6 +55,8 @@ bool WriteParticles(const std::string& folder)
                               1.6f, 0.6f, 3));
     ok &= Save(folder, "particlesand.dds",
                MakeSoftSprite(64, {{0, RgbaFromHex(0xE8D9B0)}, {1, RgbaFromHex(0xC8B48A)}}, 1.8f, 0.8f, 9));
+    // The light rays over the scene and the menus.
+    ok &= Save(folder, "Ray1.dds", MakeLightShaft(64, 256, 0.75f, 17));
     ok &= Save(folder, "Ripple.dds", MakeRingSprite(64, {0.85f, 0.97f, 1, 1}, 0.72f, 0.09f, 0.12f));
     return ok;
 }

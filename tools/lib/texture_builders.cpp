@@ -111,6 +111,24 @@ Image MakeSparkSprite(int size, const Rgba& core, const Rgba& glow, int rays, fl
     return image;
 }
 
+Image MakeLightShaft(int width, int height, float peakAlpha, uint32_t seed)
+{
+    Image image = MakeImage(width, height);
+    for (int y = 0; y < height; ++y) {
+        float v = (float(y) + 0.5f) / float(height);
+        // Fades in just below the surface and out towards the far end.
+        float along = Smoothstep(0.0f, 0.12f, v) * (1 - Smoothstep(0.45f, 1.0f, v));
+        for (int x = 0; x < width; ++x) {
+            float u = (float(x) + 0.5f) / float(width) * 2 - 1;
+            float across = std::exp(-u * u * 3.5f) * (1 - Smoothstep(0.8f, 1.0f, std::fabs(u)));
+            float streaks = 0.8f + 0.2f * HashUnit(x / 3, 0, 0, seed);
+            Rgba c{0.9f, 0.97f, 1, peakAlpha * along * across * streaks};
+            PixelAt(image, x, y) = PackArgb(c);
+        }
+    }
+    return image;
+}
+
 Image MakeCausticFrame(int size, int frame, int frameCount, uint32_t seed)
 {
     Image image = MakeImage(size, size);

@@ -27,6 +27,11 @@ Image MakeRingSprite(int size, const Rgba& colour, float radius, float width, fl
 Image MakeSparkSprite(int size, const Rgba& core, const Rgba& glow, int rays, float spikeWidth,
                       uint32_t seed);
 
+// A light shaft seen from the side: u runs across it, v from where it enters the water
+// (v = 0) down to where it fades out (v = 1). Bright in the middle, soft at both edges,
+// with faint streaks along it; alpha carries the brightness (it is drawn additively).
+Image MakeLightShaft(int width, int height, float peakAlpha, uint32_t seed);
+
 // Frame `frame` of a `frameCount`-frame caustic loop: a network of bright thin lines on
 // black, tileable in both directions and seamless from the last frame to the first.
 Image MakeCausticFrame(int size, int frame, int frameCount, uint32_t seed);
