@@ -142,6 +142,9 @@ bool qcSound::Load(const char* fileName, bool loop, bool stream)
     if (!fileName || !AudioAvailable()) return false;
 
     ALuint src = 0;
+    // OpenAL keeps an error until it is asked for: one left by another caller (a gain set
+    // on the source of a track that failed to load) must not pass for this one's.
+    alGetError();
     alGenSources(1, &src);
     if (alGetError() != AL_NO_ERROR || src == 0) return false;
     source = src;

@@ -170,3 +170,29 @@ TEST_F(SoundBankTest, FilesThatCannotPlayLeaveNothingBehind)
     ASSERT_TRUE(PlaySound("Sound\\Good.ogg", 1.0f));
     EXPECT_GT(ChannelRms(Render(2000), 0, 0, 2000), 2000);
 }
+
+// The owners of the music tracks and the crusher noise drive their sources directly, also
+// when a track failed to load and its source is 0. The error that leaves in OpenAL must
+// not make the next effect fail, nor strand the source that effect was given.
+TEST_F(SoundBankTest, ErrorLeftByAnotherCallerDoesNotFailTheNextPlay)
+{
+    WriteTone("Beep.ogg", 2000, 1, kTestRate, 440);
+    qcSound missingTrack;
+    ASSERT_FALSE(missingTrack.Load("Sound\\track01_48kbps.ogg", true, true));
+    ALuint probe = 0;
+    alGenSources(1, &probe);
+    ASSERT_NE(probe, 0u);
+    for (int frame = 0; frame < 3; ++frame) {
+        alSourcef(missingTrack.source, AL_GAIN, 0.2f);
+        EXPECT_TRUE(PlaySound("Sound\\Beep.ogg", 1.0f)) << "frame " << frame;
+    }
+    EXPECT_EQ(PlayingOneShots(), 3);
+    // Every source made since the probe belongs to one of the three plays.
+    for (ALuint name = probe + 1; name < probe + 8; ++name) {
+        if (!alIsSource(name)) continue;
+        bool owned = false;
+        for (qcSound* s = soundBank.head.next; s; s = s->next) owned |= s->source == name;
+        EXPECT_TRUE(owned) << "source " << name << " was left behind";
+    }
+    alDeleteSources(1, &probe);
+}
