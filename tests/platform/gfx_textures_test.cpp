@@ -204,3 +204,37 @@ TEST_F(GfxTextureTest, UpdateReplacesThePixels)
     EXPECT_EQ(ColourText(PixelAt(gfx, pic, 4, 28)), ColourText(0xFF0000FF));
     GfxReleaseTexture(t);
 }
+
+TEST_F(GfxTextureTest, DdsAlphaReachesTheBlendOnlyWhereTheFormatHasIt)
+{
+    // White at alpha 0x80 blended over black shows the alpha the texture gives as grey.
+    // The unused byte of XRGB pixels is set to 0x40 in the file: it must not show.
+    struct Case {
+        DdsWriteFormat write;
+        int grey;
+    } cases[] = {{DDS_WRITE_ARGB8888, 0x80}, {DDS_WRITE_XRGB8888, 0xFF}, {DDS_WRITE_RGB565, 0xFF},
+                 {DDS_WRITE_DXT1, 0xFF},     {DDS_WRITE_DXT3, 0x88},     {DDS_WRITE_DXT5, 0x80}};
+    GfxDevice* d = gfx.device;
+    GfxSetRenderState(d, GFX_RS_ALPHABLENDENABLE, 1);
+    GfxSetRenderState(d, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    GfxSetRenderState(d, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    GfxSetStageState(d, 0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
+    GfxSetStageState(d, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        std::vector<uint8_t> file = EncodeDds(std::vector<uint32_t>(16, 0x80FFFFFF), 4, 4, c.write, false);
+        ASSERT_FALSE(file.empty());
+        if (c.write == DDS_WRITE_XRGB8888)
+            for (size_t i = 128 + 3; i < file.size(); i += 4) file[i] = 0x40;
+        GfxTexture* t = GfxLoadTextureFromMemory(d, file.data(), file.size(), 1);
+        ASSERT_NE(t, nullptr);
+        DrawTextureFullScreen(gfx, t);  // for its states; the picture is drawn again over black
+        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f);
+        DrawMeshQuad(d, -10, -10, 10, 10, 0);
+        std::vector<uint32_t> pic = ReadGfxPicture(gfx, nullptr);
+        uint32_t want = 0xFF000000u | (uint32_t)c.grey * 0x010101u;
+        EXPECT_TRUE(ColoursNear(PixelAt(gfx, pic, 16, 16), want, 6))
+            << ColourText(PixelAt(gfx, pic, 16, 16)) << " want " << ColourText(want);
+        GfxReleaseTexture(t);
+    }
+}
