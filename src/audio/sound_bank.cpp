@@ -41,6 +41,14 @@ float OneShotGain(int percent, float factor)
     return static_cast<float>(static_cast<int>(static_cast<float>(percent) * factor)) / 100.0f;
 }
 
+void ApplyVolumeGains(int soundPercent, int musicPercent)
+{
+    alListenerf(AL_GAIN, static_cast<float>(soundPercent) / 100.0f);
+    // A track that failed to load has no source to set.
+    if (gameMusic.source) alSourcef(gameMusic.source, AL_GAIN, static_cast<float>(musicPercent) * 0.2f / 100.0f);
+    if (menuMusic.source) alSourcef(menuMusic.source, AL_GAIN, static_cast<float>(musicPercent) * 0.3f / 100.0f);
+}
+
 bool PlaySound(const char* fileName, float factor)
 {
     qcSound* last = &soundBank.head;

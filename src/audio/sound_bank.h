@@ -31,3 +31,7 @@ bool PlaySound(const char* fileName, float factor);
 void CollectFinishedSounds();
 // The gain PlaySound gives a one-shot.
 float OneShotGain(int percent, float factor);
+// The player's volumes (percent) as gains: the listener carries the sound volume, so it
+// scales the music as well; the game track plays at 0.2 and the menu track at 0.3 of the
+// music volume. Start-up, the options and a login apply the stored or the edited values.
+void ApplyVolumeGains(int soundPercent, int musicPercent);

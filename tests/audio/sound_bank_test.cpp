@@ -196,3 +196,49 @@ TEST_F(SoundBankTest, ErrorLeftByAnotherCallerDoesNotFailTheNextPlay)
     }
     alDeleteSources(1, &probe);
 }
+
+// The player's sound and music volumes as heard: the listener carries the sound volume
+// over everything, the two tracks their shares of the music volume.
+TEST_F(SoundBankTest, PlayerVolumesBecomeListenerAndTrackGains)
+{
+    ApplyVolumeGains(60, 80);  // before the tracks exist: nothing to set, nothing goes wrong
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    WriteTone("Game.ogg", 60000, 2, kTestRate, 300, 300);
+    WriteTone("Menu.ogg", 60000, 2, kTestRate, 300, 300);
+    ASSERT_TRUE(gameMusic.Load("Sound\\Game.ogg", true, true));
+    ASSERT_TRUE(menuMusic.Load("Sound\\Menu.ogg", true, true));
+    struct Case {
+        int sound, music;
+        float listener, game, menu;
+    } cases[] = {{100, 100, 1.0f, 0.2f, 0.3f}, {40, 60, 0.4f, 0.12f, 0.18f}, {0, 100, 0, 0.2f, 0.3f},
+                 {100, 0, 1.0f, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sound) + " / " + std::to_string(c.music));
+        ApplyVolumeGains(c.sound, c.music);
+        ALfloat listener = -1, game = -1, menu = -1;
+        alGetListenerf(AL_GAIN, &listener);
+        alGetSourcef(gameMusic.source, AL_GAIN, &game);
+        alGetSourcef(menuMusic.source, AL_GAIN, &menu);
+        EXPECT_FLOAT_EQ(listener, c.listener);
+        EXPECT_FLOAT_EQ(game, c.game);
+        EXPECT_FLOAT_EQ(menu, c.menu);
+    }
+    // In the mix the menu track is half as loud again as the game track.
+    ApplyVolumeGains(100, 100);
+    alSourcePlay(gameMusic.source);
+    Render(3000);  // past the fade-in of a new source
+    double game = ChannelRms(Render(2000), 0, 0, 2000);
+    alSourceStop(gameMusic.source);
+    alSourcePlay(menuMusic.source);
+    Render(3000);
+    double menu = ChannelRms(Render(2000), 0, 0, 2000);
+    EXPECT_NEAR(menu / game, 1.5, 0.1);
+    ApplyVolumeGains(0, 100);
+    Render(3000);
+    EXPECT_LT(ChannelRms(Render(2000), 0, 0, 2000), 2) << "no sound volume, no music";
+    for (qcSound* track : {&gameMusic, &menuMusic}) {
+        ALuint source = track->source;
+        alSourceStop(source);
+        alDeleteSources(1, &source);
+    }
+}
