@@ -142,8 +142,10 @@ struct GfxDevice {
     bool colourArrayOn;
     bool normalArrayOn;
     bool texcoordArrayOn[kGfxStages];
+    int activeUnit;  // outside ApplyStages always 0
     bool unitEnabled[kGfxStages];
     GLuint unitTexture[kGfxStages];
+    uint32_t unitFactor[kGfxStages];  // ARGB the unit's constant colour holds
     GLint unitEnv[kGfxStages][12];
     uint32_t unitTexgen[kGfxStages];  // GFX_TCI_* mode, or ~0 for unknown
     Mat4 unitMatrix[kGfxStages];
@@ -158,6 +160,8 @@ void GfxFlushStates(GfxDevice* device);
 void GfxApplyViewport(GfxDevice* device, int width, int height);
 // Makes the back buffer the target of drawing again.
 void GfxBindBackBuffer(GfxDevice* device);
+// Makes unit the active texture unit, unless it already is.
+void GfxSelectUnit(GfxDevice* device, int unit);
 // The OpenGL texture an active stage samples from.
 GLuint GfxTextureName(GfxDevice* device, int stage);
 void GfxCountStateChange(GfxDevice* device);

@@ -204,6 +204,7 @@ void SetEnv(GfxDevice* d, int unit, int slot, GLenum pname, GLint value)
 {
     if (d->unitEnv[unit][slot] == value) return;
     d->unitEnv[unit][slot] = value;
+    GfxSelectUnit(d, unit);
     glTexEnvi(GL_TEXTURE_ENV, pname, value);
     GfxCountStateChange(d);
 }
@@ -242,6 +243,7 @@ void ApplyTexgen(GfxDevice* d, int unit)
     if (d->unitTexgen[unit] == mode) return;
     d->unitTexgen[unit] = mode;
     GfxCountStateChange(d);
+    GfxSelectUnit(d, unit);
     if (mode == GFX_TCI_PASSTHRU) {
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
@@ -273,6 +275,7 @@ void ApplyTextureMatrix(GfxDevice* d, int unit)
                               (tci & 0xFFFF0000u) == GFX_TCI_PASSTHRU);
     if (std::memcmp(&g, &d->unitMatrix[unit], sizeof g) == 0) return;
     d->unitMatrix[unit] = g;
+    GfxSelectUnit(d, unit);
     glMatrixMode(GL_TEXTURE);
     glLoadMatrixf(&g.m[0][0]);
     glMatrixMode(GL_MODELVIEW);
@@ -312,27 +315,30 @@ void ApplySampler(GfxDevice* d, int unit, GfxTexture* t)
         p.anisotropy = (float)a;
     }
     GfxSamplerParams& had = t->applied;
+    if (std::memcmp(&had, &p, sizeof p) == 0) return;
+    GfxSelectUnit(d, unit);
     if (had.minFilter != p.minFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.minFilter);
     if (had.magFilter != p.magFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.magFilter);
     if (had.wrapS != p.wrapS) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, p.wrapS);
     if (had.wrapT != p.wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, p.wrapT);
     if (had.anisotropy != p.anisotropy && d->maxAnisotropy > 1)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, p.anisotropy);
-    if (std::memcmp(&had, &p, sizeof p) != 0) GfxCountStateChange(d);
+    GfxCountStateChange(d);
     had = p;
 }
 
+// Each unit is selected only when something on it changes: a texture switch on the
+// first stage sends the binding and nothing else.
 void ApplyStages(GfxDevice* d)
 {
-    GLfloat factor[4];
-    ColourOf(d->renderState[GFX_RS_TEXTUREFACTOR], factor);
+    uint32_t factor = d->renderState[GFX_RS_TEXTUREFACTOR];
     bool cascade = true;
     for (int unit = 0; unit < kGfxStages; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
         // A disabled colour operation ends the cascade: later stages are off too.
         cascade = cascade && d->stageState[unit][GFX_TSS_COLOROP] != GFX_TOP_DISABLE;
         if (!cascade) {
             if (d->unitEnabled[unit]) {
+                GfxSelectUnit(d, unit);
                 glDisable(GL_TEXTURE_2D);
                 d->unitEnabled[unit] = false;
                 GfxCountStateChange(d);
@@ -340,6 +346,7 @@ void ApplyStages(GfxDevice* d)
             continue;
         }
         if (!d->unitEnabled[unit]) {
+            GfxSelectUnit(d, unit);
             glEnable(GL_TEXTURE_2D);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
             d->unitEnabled[unit] = true;
@@ -347,17 +354,25 @@ void ApplyStages(GfxDevice* d)
         }
         GLuint name = GfxTextureName(d, unit);
         if (d->unitTexture[unit] != name) {
+            GfxSelectUnit(d, unit);
             glBindTexture(GL_TEXTURE_2D, name);
             d->unitTexture[unit] = name;
             GfxCountStateChange(d);
         }
         if (d->boundTexture[unit]) ApplySampler(d, unit, d->boundTexture[unit]);
-        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+        if (d->unitFactor[unit] != factor) {
+            GLfloat colour[4];
+            ColourOf(factor, colour);
+            GfxSelectUnit(d, unit);
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+            d->unitFactor[unit] = factor;
+            GfxCountStateChange(d);
+        }
         ApplyCombiner(d, unit);
         ApplyTexgen(d, unit);
         ApplyTextureMatrix(d, unit);
     }
-    glActiveTexture(GL_TEXTURE0);
+    GfxSelectUnit(d, 0);
 }
 
 void ApplyProjection(GfxDevice* d)
@@ -431,6 +446,13 @@ void ApplyArrays(GfxDevice* d)
 }
 
 }  // namespace
+
+void GfxSelectUnit(GfxDevice* device, int unit)
+{
+    if (device->activeUnit == unit) return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    device->activeUnit = unit;
+}
 
 GLuint GfxTextureName(GfxDevice* device, int stage)
 {
@@ -513,6 +535,9 @@ void GfxResetStates(GfxDevice* d)
         d->unitTexture[unit] = 0;
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         for (GLint& e : d->unitEnv[unit]) e = -1;
+        const GLfloat white[4] = {1, 1, 1, 1};
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+        d->unitFactor[unit] = 0xFFFFFFFFu;
         // Eye planes are fixed when given, through the modelview of that moment: give
         // them with the identity so that generated coordinates are camera-space ones.
         glMatrixMode(GL_MODELVIEW);
@@ -532,6 +557,7 @@ void GfxResetStates(GfxDevice* d)
         d->unitMatrix[unit] = MatIdentity();
     }
     glActiveTexture(GL_TEXTURE0);
+    d->activeUnit = 0;
     glClientActiveTexture(GL_TEXTURE0);
     glMatrixMode(GL_MODELVIEW);
     const uint32_t all[] = {GFX_RS_ZENABLE,        GFX_RS_ZWRITEENABLE, GFX_RS_ALPHATESTENABLE,

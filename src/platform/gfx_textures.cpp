@@ -49,7 +49,7 @@ int FullChain(int w, int h) { return DdsFullChainLevels(w, h); }
 void BindForUpload(GfxTexture* t)
 {
     GfxDevice* d = t->device;
-    glActiveTexture(GL_TEXTURE0);
+    GfxSelectUnit(d, 0);
     glBindTexture(GL_TEXTURE_2D, t->id);
     d->unitTexture[0] = t->id;
     d->dirty |= GFX_DIRTY_STAGES;

@@ -1,6 +1,63 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "support/gfx_fixture.h"
+
+// Every OpenGL call that changes state is counted on its way to the driver, so that
+// the device's cache is judged by what really reaches OpenGL, not by its own count.
+// The definitions below take the place of the library's for the device code linked
+// into this program and hand each call on to the library unchanged.
+namespace {
+unsigned gGlStateCalls;
+}
+
+#define COUNTED_GL(name, params, args)                                          \
+    extern "C" void name params                                                 \
+    {                                                                           \
+        using Real = void(*) params;                                            \
+        static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, #name));     \
+        ++gGlStateCalls;                                                        \
+        real args;                                                              \
+    }
+COUNTED_GL(glEnable, (unsigned cap), (cap))
+COUNTED_GL(glDisable, (unsigned cap), (cap))
+COUNTED_GL(glEnableClientState, (unsigned cap), (cap))
+COUNTED_GL(glDisableClientState, (unsigned cap), (cap))
+COUNTED_GL(glMatrixMode, (unsigned mode), (mode))
+COUNTED_GL(glLoadMatrixf, (const float* m), (m))
+COUNTED_GL(glLoadIdentity, (), ())
+COUNTED_GL(glActiveTexture, (unsigned unit), (unit))
+COUNTED_GL(glClientActiveTexture, (unsigned unit), (unit))
+COUNTED_GL(glBindTexture, (unsigned target, unsigned id), (target, id))
+COUNTED_GL(glBindBuffer, (unsigned target, unsigned id), (target, id))
+COUNTED_GL(glTexParameteri, (unsigned target, unsigned name, int v), (target, name, v))
+COUNTED_GL(glTexParameterf, (unsigned target, unsigned name, float v), (target, name, v))
+COUNTED_GL(glTexEnvi, (unsigned target, unsigned name, int v), (target, name, v))
+COUNTED_GL(glTexEnvfv, (unsigned target, unsigned name, const float* v), (target, name, v))
+COUNTED_GL(glTexGeni, (unsigned coord, unsigned name, int v), (coord, name, v))
+COUNTED_GL(glTexGenfv, (unsigned coord, unsigned name, const float* v), (coord, name, v))
+COUNTED_GL(glMaterialf, (unsigned face, unsigned name, float v), (face, name, v))
+COUNTED_GL(glMaterialfv, (unsigned face, unsigned name, const float* v), (face, name, v))
+COUNTED_GL(glColorMaterial, (unsigned face, unsigned mode), (face, mode))
+COUNTED_GL(glLightfv, (unsigned light, unsigned name, const float* v), (light, name, v))
+COUNTED_GL(glLightModeli, (unsigned name, int v), (name, v))
+COUNTED_GL(glLightModelfv, (unsigned name, const float* v), (name, v))
+COUNTED_GL(glBlendFunc, (unsigned src, unsigned dst), (src, dst))
+COUNTED_GL(glAlphaFunc, (unsigned func, float ref), (func, ref))
+COUNTED_GL(glDepthMask, (unsigned char on), (on))
+COUNTED_GL(glDepthFunc, (unsigned func), (func))
+COUNTED_GL(glFrontFace, (unsigned mode), (mode))
+COUNTED_GL(glCullFace, (unsigned mode), (mode))
+COUNTED_GL(glVertexPointer, (int size, unsigned type, int stride, const void* p), (size, type, stride, p))
+COUNTED_GL(glNormalPointer, (unsigned type, int stride, const void* p), (type, stride, p))
+COUNTED_GL(glColorPointer, (int size, unsigned type, int stride, const void* p), (size, type, stride, p))
+COUNTED_GL(glTexCoordPointer, (int size, unsigned type, int stride, const void* p), (size, type, stride, p))
+COUNTED_GL(glNormal3f, (float x, float y, float z), (x, y, z))
+COUNTED_GL(glColor4f, (float r, float g, float b, float a), (r, g, b, a))
+COUNTED_GL(glMultiTexCoord4f, (unsigned unit, float s, float t, float r, float q), (unit, s, t, r, q))
+COUNTED_GL(glBindFramebuffer, (unsigned target, unsigned id), (target, id))
+COUNTED_GL(glViewport, (int x, int y, int w, int h), (x, y, w, h))
+#undef COUNTED_GL
 
 namespace {
 
@@ -158,6 +215,7 @@ TEST(GfxDevice, StatesSetToTheirValueCostNothing)
 
     // Everything set again to the value it has: the next draw sends no state at all.
     GfxResetStats(d);
+    gGlStateCalls = 0;
     const GfxRenderState states[] = {
         GFX_RS_ZENABLE,         GFX_RS_ZWRITEENABLE, GFX_RS_ALPHATESTENABLE, GFX_RS_SRCBLEND,
         GFX_RS_DESTBLEND,       GFX_RS_CULLMODE,     GFX_RS_ALPHAREF,        GFX_RS_ALPHAFUNC,
@@ -180,6 +238,7 @@ TEST(GfxDevice, StatesSetToTheirValueCostNothing)
     GfxStats stats = GfxGetStats(d);
     EXPECT_EQ(stats.draws, 1u);
     EXPECT_EQ(stats.stateChanges, 0u);
+    EXPECT_EQ(gGlStateCalls, 0u);
     GfxResetStats(d);
 
     GfxSetRenderState(d, GFX_RS_SRCBLEND, GFX_BLEND_ONE);
@@ -187,4 +246,44 @@ TEST(GfxDevice, StatesSetToTheirValueCostNothing)
     ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
     EXPECT_GE(GfxGetStats(d).stateChanges, 2u);
     GfxReleaseVertexBuffer(vb);
+}
+
+TEST(GfxDevice, SwitchingTexturesSendsOnlyTheBinding)
+{
+    // The scene renderer changes the texture between most meshes: once both textures
+    // have taken the stage's filters, a switch is one binding and nothing else.
+    GfxFixture gfx;
+    ASSERT_TRUE(OpenGfxFixture(&gfx, 16, 16));
+    GfxDevice* d = gfx.device;
+    ApplyGameFixedStates(d);
+    SetTestCamera(d, 16, 16);
+    GfxSetRenderState(d, GFX_RS_TEXTUREFACTOR, 0xFF808080);
+    GfxTexture* a = GfxCreateTexture(d, 4, 4, 0, GFX_FMT_A8R8G8B8, false);
+    GfxTexture* b = GfxCreateTexture(d, 4, 4, 0, GFX_FMT_A8R8G8B8, false);
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(d, 3 * 32, GFX_USAGE_STATIC, GFX_FVF_MESH);
+    ASSERT_TRUE(a && b && vb);
+    GfxSetVertexFormat(d, GFX_FVF_MESH);
+    GfxSetStreamSource(d, vb, 32);
+    for (GfxTexture* t : {a, b, a}) {
+        GfxSetTexture(d, 0, t);
+        ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+    }
+    gGlStateCalls = 0;
+    GfxSetTexture(d, 0, b);
+    ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+    EXPECT_EQ(gGlStateCalls, 1u);
+    // With the second stage in use too, the switch on the first is still one call.
+    GfxSetStageState(d, 1, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
+    GfxSetStageState(d, 1, GFX_TSS_TEXCOORDINDEX, 0);
+    GfxSetTexture(d, 1, a);
+    ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+    GfxSetTexture(d, 0, a);
+    ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+    gGlStateCalls = 0;
+    GfxSetTexture(d, 0, b);
+    ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
+    EXPECT_EQ(gGlStateCalls, 1u);
+    GfxReleaseVertexBuffer(vb);
+    GfxReleaseTexture(a);
+    GfxReleaseTexture(b);
 }
