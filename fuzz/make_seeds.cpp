@@ -67,6 +67,13 @@ int main(int argc, char** argv)
     for (size_t j = 0; j < font.characters.size(); ++j) font.glyphs.push_back({int(j % 8) * 32, int(j / 8) * 32, 20, 28});
     std::string text = EncodeGfd(font);
     ok &= Save(root + "/gfd/font", std::vector<uint8_t>(text.begin(), text.end()));
+    // Rectangles at the ends of the 32-bit range: corner sums that would overflow.
+    GfdFont extreme;
+    extreme.characters = "AB";
+    extreme.texture = "main_font.dds";
+    extreme.glyphs = {{2147483600, -2147483600, 100, -100}, {-2147483647, 2147483647, -2, 2}};
+    text = EncodeGfd(extreme);
+    ok &= Save(root + "/gfd/extreme", std::vector<uint8_t>(text.begin(), text.end()));
 
 #ifdef SEED_DDS
     std::vector<uint32_t> pixels(8 * 8);

@@ -84,8 +84,10 @@ float LayoutText(const TextObject& o, const char* text, size_t length, float sca
             continue;
         }
         float W = scale * float(o.glyphW[j]), H = scale * float(o.glyphH[j]);
-        float uL = float(o.glyphX[j]) / o.textureSize, uR = float(o.glyphX[j] + o.glyphW[j]) / o.textureSize;
-        float vT = float(o.glyphY[j]) / o.textureSize, vB = float(o.glyphY[j] + o.glyphH[j]) / o.textureSize;
+        // Summed as floats: a font file may give any 32-bit rectangle, and the integer sum
+        // could overflow.
+        float uL = float(o.glyphX[j]) / o.textureSize, uR = (float(o.glyphX[j]) + float(o.glyphW[j])) / o.textureSize;
+        float vT = float(o.glyphY[j]) / o.textureSize, vB = (float(o.glyphY[j]) + float(o.glyphH[j])) / o.textureSize;
         if (out) {
             GfxColouredVertex* q = out + 6 * k;
             q[0] = {pen, 0, 0, colour, uL, vB};
