@@ -20,6 +20,13 @@ struct InputDevices {
     DeviceFlags devices[2];
     uint8_t keys[256] = {};
     MouseDeviceState mouse = {};
+    // A key or button pressed since the last read whose release has already come: it
+    // reads as down once, then up. Some keys (Pause on most keyboards) send their press
+    // and release together, and a quick tap can fall between two frames.
+    bool keyUnread[256] = {};
+    bool keyReleaseDue[256] = {};
+    bool buttonUnread[8] = {};
+    bool buttonReleaseDue[8] = {};
 };
 
 InputDevices devices;
@@ -134,6 +141,36 @@ void LoseFocus()
     devices.devices[InputMouse].acquired = false;
     std::memset(devices.keys, 0, sizeof devices.keys);
     std::memset(devices.mouse.buttons, 0, sizeof devices.mouse.buttons);
+    std::memset(devices.keyUnread, 0, sizeof devices.keyUnread);
+    std::memset(devices.keyReleaseDue, 0, sizeof devices.keyReleaseDue);
+    std::memset(devices.buttonUnread, 0, sizeof devices.buttonUnread);
+    std::memset(devices.buttonReleaseDue, 0, sizeof devices.buttonReleaseDue);
+}
+
+// Sets one entry of a state array from a press or release event.
+void SetPressed(uint8_t* state, bool* unread, bool* releaseDue, bool down)
+{
+    if (down) {
+        *state = 0x80;
+        *unread = true;
+        *releaseDue = false;
+    } else if (*unread) {
+        *releaseDue = true;
+    } else {
+        *state = 0;
+    }
+}
+
+// After a read every press has been seen; releases held back for it take effect.
+void FinishRead(uint8_t* state, bool* unread, bool* releaseDue, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        unread[i] = false;
+        if (releaseDue[i]) {
+            state[i] = 0;
+            releaseDue[i] = false;
+        }
+    }
 }
 
 }  // namespace
@@ -145,7 +182,8 @@ void PlatformInputEvent(const SDL_Event* event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (uint8_t key = KeyOfScancode(event->key.keysym.scancode))
-            devices.keys[key] = event->type == SDL_KEYDOWN ? 0x80 : 0;
+            SetPressed(&devices.keys[key], &devices.keyUnread[key], &devices.keyReleaseDue[key],
+                       event->type == SDL_KEYDOWN);
         break;
     case SDL_MOUSEMOTION:
         devices.mouse.x += event->motion.xrel;
@@ -157,7 +195,9 @@ void PlatformInputEvent(const SDL_Event* event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int index = MouseButtonIndex(event->button.button);
-        if (index >= 0) devices.mouse.buttons[index] = event->type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        if (index >= 0)
+            SetPressed(&devices.mouse.buttons[index], &devices.buttonUnread[index],
+                       &devices.buttonReleaseDue[index], event->type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_WINDOWEVENT:
@@ -196,6 +236,7 @@ int ReadKeyboardDevice(uint8_t keys[256])
     if (!devices.devices[InputKeyboard].open) return kInputErrNoDevice;
     if (!devices.devices[InputKeyboard].acquired) return kInputErrNotAcquired;
     std::memcpy(keys, devices.keys, sizeof devices.keys);
+    FinishRead(devices.keys, devices.keyUnread, devices.keyReleaseDue, 256);
     return kInputOk;
 }
 
@@ -204,6 +245,7 @@ int ReadMouseDevice(MouseDeviceState* state)
     if (!devices.devices[InputMouse].open) return kInputErrNoDevice;
     if (!devices.devices[InputMouse].acquired) return kInputErrNotAcquired;
     *state = devices.mouse;
+    FinishRead(devices.mouse.buttons, devices.buttonUnread, devices.buttonReleaseDue, 8);
     return kInputOk;
 }
 

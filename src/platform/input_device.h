@@ -5,7 +5,8 @@
 // The keyboard state has 256 entries indexed by the classic PC key codes below (the
 // make codes of scan-code set 1, with 0x80 added for the extended keys); bit 7 of an
 // entry is set while the key is down. The mouse reports absolute axes: counts summed
-// from every relative motion since the device was opened, unbounded.
+// from every relative motion since the device was opened, unbounded. A key or button
+// pressed and released again between two reads is reported down by the next read.
 //
 // Foreground rule: while the window has no input focus the devices are unacquired, reads
 // fail and acquiring fails. After focus returns, a read still fails until the device is

@@ -165,3 +165,43 @@ TEST(InputDevice, MissingOrClosedDevicesFail)
     EXPECT_EQ(ReadMouseDevice(&mouse), kInputErrNoDevice);
     EXPECT_EQ(ReadKeyboardDevice(keys), kInputOk);
 }
+
+// Pause sends its press and release together, and a quick tap can fall between two
+// frames: either still counts once.
+TEST(InputDevice, PressReleasedBeforeTheReadIsReportedOnce)
+{
+    OpenAndAcquireBoth();
+    uint8_t keys[256] = {};
+    MouseDeviceState mouse{};
+    auto button = [](uint8_t which, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = which;
+        PlatformInputEvent(&e);
+    };
+    SendKey(SDL_SCANCODE_PAUSE, true);
+    SendKey(SDL_SCANCODE_PAUSE, false);
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+    ASSERT_EQ(ReadMouseDevice(&mouse), kInputOk);
+    EXPECT_EQ(keys[kKeyPause], 0x80);
+    EXPECT_EQ(mouse.buttons[0], 0x80);
+    ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+    ASSERT_EQ(ReadMouseDevice(&mouse), kInputOk);
+    EXPECT_EQ(keys[kKeyPause], 0) << "seen once, then up";
+    EXPECT_EQ(mouse.buttons[0], 0);
+
+    // Pressed again before the read: down, and it stays down while held.
+    SendKey(SDL_SCANCODE_SPACE, true);
+    SendKey(SDL_SCANCODE_SPACE, false);
+    SendKey(SDL_SCANCODE_SPACE, true);
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+        EXPECT_EQ(keys[kKeySpace], 0x80) << "read " << read;
+    }
+    // A release after the press was read takes effect at once.
+    SendKey(SDL_SCANCODE_SPACE, false);
+    ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
+    EXPECT_EQ(keys[kKeySpace], 0);
+}
