@@ -172,10 +172,18 @@ bool PrimitiveShape(GfxPrimitive type, uint32_t primitives, GLenum* mode, uint32
     return true;
 }
 
-// The draw must stay inside its buffer: OpenGL would read past it otherwise.
+// Bytes of one vertex of the layout: position, then normal, colour, u v as present.
+uint32_t LayoutBytes(uint32_t fvf)
+{
+    return 12 + ((fvf & GFX_FVF_NORMAL) ? 12 : 0) + ((fvf & GFX_FVF_DIFFUSE) ? 4 : 0) +
+           ((fvf & GFX_FVF_TEX1) ? 8 : 0);
+}
+
+// The draw must stay inside its buffer: OpenGL would read past it otherwise. A stride
+// shorter than the vertex format would let the last vertex's attributes run over the end.
 bool StreamReady(GfxDevice* d)
 {
-    return d->stream && !d->stream->locked && d->stride >= 12;
+    return d->stream && !d->stream->locked && d->stride >= LayoutBytes(d->fvf);
 }
 
 }  // namespace

@@ -98,6 +98,13 @@ TEST_F(GfxBufferTest, BaseVertexChoosesTheAnimationFrame)
     EXPECT_EQ(GfxDrawIndexedPrimitive(d, GFX_TRIANGLE_LIST, 0, 4, 3, 2), GFX_FAIL);
     EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 6, 1), GFX_FAIL);
     EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 0), GFX_FAIL);
+    // A stride shorter than the vertex format would read the last vertex's normal and
+    // u v past the end of the buffer.
+    GfxSetVertexFormat(d, GFX_FVF_MESH);
+    EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 5, 1), GFX_FAIL);
+    EXPECT_EQ(GfxDrawIndexedPrimitive(d, GFX_TRIANGLE_LIST, 0, 4, 0, 2), GFX_FAIL);
+    GfxSetVertexFormat(d, GFX_FVF_COLOURED);
+    EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 5, 1), GFX_OK);
     GfxReleaseIndexBuffer(ib);
     GfxReleaseVertexBuffer(vb);
 }
