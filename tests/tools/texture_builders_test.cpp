@@ -141,6 +141,26 @@ TEST(FontAtlas, GlyphCellsShareABaselineAndHoldTheirOwnInk)
     EXPECT_GT(lowestInk(atlas.font.glyphs[1]), lowestInk(atlas.font.glyphs[0]) + 6);
 }
 
+TEST(FontAtlas, EachCellIsTheSameWhateverItsNeighbours)
+{
+    // The outline of one glyph must not reach into the next cell of the atlas, or a
+    // sliver of it shows beside an unrelated letter wherever that letter is drawn. A
+    // glyph's cell is the same alone as beside wide, heavy neighbours.
+    FontFacePtr face = LoadFontFace(DejaVuPath("DejaVuSans-Bold.ttf"));
+    ASSERT_TRUE(face);
+    FontAtlas alone, crowded;
+    ASSERT_TRUE(BuildFontAtlas(*face, {"l", "t.dds", 30, 2, 1.2f}, &alone));
+    ASSERT_TRUE(BuildFontAtlas(*face, {"WlM", "t.dds", 30, 2, 1.2f}, &crowded));
+    const GfdGlyph a = alone.font.glyphs[0], c = crowded.font.glyphs[1];
+    ASSERT_EQ(a.w, c.w);
+    int differing = 0;
+    for (int y = 0; y < a.h * 2; ++y)
+        for (int x = 0; x < a.w * 2; ++x)
+            differing += ChannelDifference(PixelAt(alone.texture, a.x * 2 + x, a.y * 2 + y),
+                                           PixelAt(crowded.texture, c.x * 2 + x, c.y * 2 + y)) > 2;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(FontAtlas, RefusesGlyphsThatDoNotFit)
 {
     FontFacePtr face = LoadFontFace(DejaVuPath("DejaVuSansMono.ttf"));

@@ -126,7 +126,6 @@ bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* 
     // layout places cells edge to edge less a fifth of a unit, so wider cells would
     // spread the letters.
     const float side = 0.5f;
-    std::vector<char> inCell(size_t(size) * size, 0);
     int penX = 1, penY = 1;
     for (char ch : spec.characters) {
         int advance, bearing;
@@ -139,7 +138,6 @@ bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* 
         if (penY + cellH + 1 > 256) return false;
         out->font.glyphs.push_back({penX, penY, w, cellH});
         const int cx0 = penX * k, cy0 = penY * k, cx1 = (penX + w) * k, cy1 = (penY + cellH) * k;
-        for (int y = cy0; y < cy1; ++y) std::fill(inCell.begin() + size_t(y) * size + cx0, inCell.begin() + size_t(y) * size + cx1, 1);
         float originX = float(penX * k) + side * float(k);
         RasterGlyph(face, (unsigned char)ch, scale, originX, float(penY * k) + baseline,
                     [&](int px, int py, float c) {
@@ -152,14 +150,23 @@ bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* 
     }
 
     // A soft outline: the glyph coverage widened and blurred, baked into alpha in black
-    // under white glyphs, so text reads over light and dark backgrounds alike.
-    std::vector<float> halo = glyph;
-    int radius = std::max(1, int(std::lround(spec.outline * float(k) * 0.5f)));
-    BlurChannel(halo, size, size, radius, 2, false);
+    // under white glyphs, so text reads over light and dark backgrounds alike. Each cell
+    // is blurred on its own so that no outline reaches into a neighbour's cell.
+    const int radius = std::max(1, int(std::lround(spec.outline * float(k))));
+    std::vector<float> halo(glyph.size(), 0.0f), cell;
+    for (const GfdGlyph& g : out->font.glyphs) {
+        const int cw = g.w * k, ch = g.h * k;
+        cell.assign(size_t(cw) * ch, 0.0f);
+        for (int y = 0; y < ch; ++y)
+            std::copy_n(glyph.begin() + size_t(g.y * k + y) * size + g.x * k, cw, cell.begin() + size_t(y) * cw);
+        BlurChannel(cell, cw, ch, radius, 2, false);
+        for (int y = 0; y < ch; ++y)
+            std::copy_n(cell.begin() + size_t(y) * cw, cw, halo.begin() + size_t(g.y * k + y) * size + g.x * k);
+    }
     out->texture = MakeImage(size, size, 0);
     for (size_t i = 0; i < glyph.size(); ++i) {
         float g = glyph[i];
-        float o = inCell[i] ? std::min(1.0f, halo[i] * 3.0f) * 0.8f : 0.0f;
+        float o = std::min(1.0f, halo[i] * 3.0f) * 0.8f;
         float a = g + (1 - g) * o;
         float white = a > 0 ? g / a : 0;
         out->texture.argb[i] = PackArgb({white, white, white, a});
