@@ -13,12 +13,23 @@
 static BeepHook beepHook = nullptr;              // set by tests, for the whole run
 static MessageBoxHook messageBoxHook = nullptr;  // set by tests, for the whole run
 
-uint32_t PlatformTicks()
+static uint64_t MonotonicMilliseconds()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t ms = uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
-    return uint32_t(ms);
+    return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+}
+
+// The game turns ticks into float seconds (the input's time). Counted from the machine's
+// start, as the system clock is, they would lose whole frames to float rounding after a
+// few days of uptime; counted from the program's start they keep millisecond steps for
+// days of play. The hour added keeps a tick of 0 ("never") well in the past.
+static const uint64_t TickOrigin = 3600u * 1000u;
+static const uint64_t processStartMs = MonotonicMilliseconds();  // fixed at load
+
+uint32_t PlatformTicks()
+{
+    return uint32_t(MonotonicMilliseconds() - processStartMs + TickOrigin);
 }
 
 void PlatformSleep(uint32_t milliseconds)

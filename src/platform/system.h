@@ -8,8 +8,8 @@
 
 struct PlatformWindow;
 
-// Milliseconds since the machine started; wraps after about 49 days like any 32-bit
-// tick count, so callers compare with unsigned differences.
+// Milliseconds, counted from an hour before the program started; wraps after about 49
+// days like any 32-bit tick count, so callers compare with unsigned differences.
 uint32_t PlatformTicks();
 void PlatformSleep(uint32_t milliseconds);
 

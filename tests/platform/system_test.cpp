@@ -14,6 +14,11 @@ TEST(SystemServices, TicksCountMillisecondsAcrossASleep)
     uint32_t elapsed = PlatformTicks() - before;
     EXPECT_GE(elapsed, 30u);
     EXPECT_LT(elapsed, 5000u);  // milliseconds, not microseconds
+    // The input's time is ticks / 1000 in a float: however long the machine has been up,
+    // a millisecond later must still be a later time.
+    uint32_t now = PlatformTicks();
+    EXPECT_GT(static_cast<float>(now + 1) / 1000.0f, static_cast<float>(now) / 1000.0f);
+    EXPECT_LT(now, 3600u * 1000u + 120u * 1000u) << "counted from the program's start";
 }
 
 static std::string boxCaption, boxText;
