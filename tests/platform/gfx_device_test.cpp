@@ -287,3 +287,63 @@ TEST(GfxDevice, SwitchingTexturesSendsOnlyTheBinding)
     GfxReleaseTexture(a);
     GfxReleaseTexture(b);
 }
+
+TEST(GfxDevice, AfterTheResetSequenceTheSameStatesDrawTheSamePicture)
+{
+    // A lit, textured quad with a second stage adding a generated reflection: what the
+    // device's caches remember of OpenGL must be forgotten with the reset, or states
+    // set again afterwards would be taken as already there.
+    GfxFixture gfx;
+    ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
+    GfxDevice* d = gfx.device;
+    const uint32_t quadrants[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const uint32_t grey[4] = {0xFF202020, 0xFF404040, 0xFF606060, 0xFF808080};
+    GfxTexture* base = GfxCreateTexture(d, 2, 2, 1, GFX_FMT_A8R8G8B8, false);
+    GfxTexture* shine = GfxCreateTexture(d, 2, 2, 1, GFX_FMT_A8R8G8B8, false);
+    ASSERT_TRUE(GfxUpdateTexture(base, quadrants, 2, 2) && GfxUpdateTexture(shine, grey, 2, 2));
+    auto draw = [&](const char* name) {
+        ApplyGameFixedStates(d);
+        SetTestCamera(d, 32, 32);
+        GfxSetRenderState(d, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
+        GfxMaterial m = {{0.8f, 0.8f, 0.8f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+        GfxSetMaterial(d, m);
+        GfxSetTexture(d, 0, base);
+        GfxSetTexture(d, 1, shine);
+        GfxSetStageState(d, 0, GFX_TSS_MINFILTER, GFX_TEXF_POINT);
+        GfxSetStageState(d, 0, GFX_TSS_MAGFILTER, GFX_TEXF_POINT);
+        GfxSetStageState(d, 1, GFX_TSS_COLOROP, GFX_TOP_ADD);
+        GfxSetStageState(d, 1, GFX_TSS_COLORARG1, GFX_TA_CURRENT);
+        GfxSetStageState(d, 1, GFX_TSS_COLORARG2, GFX_TA_TEXTURE);
+        GfxSetStageState(d, 1, GFX_TSS_TEXCOORDINDEX, 1 | GFX_TCI_CAMERASPACEREFLECTIONVECTOR);
+        GfxSetStageState(d, 1, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
+        const Mat4 bias = {{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.5f, 0}, {0.5f, 0.5f, 0.5f, 1}}};
+        GfxSetTransform(d, GFX_TEXTURE1, bias);
+        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f);
+        DrawMeshQuad(d, -10, -10, 10, 10, 0);
+        return ReadGfxPicture(gfx, name);
+    };
+    std::vector<uint32_t> before = draw("gfx_before_reset");
+    // Something unlike the picture in every state family, as a frame would leave it.
+    GfxSetStageState(d, 0, GFX_TSS_COLOROP, GFX_TOP_DISABLE);
+    GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
+    GfxSetRenderState(d, GFX_RS_CULLMODE, GFX_CULL_CCW);
+    GfxSetRenderState(d, GFX_RS_ALPHABLENDENABLE, 1);
+    GfxSetTransform(d, GFX_WORLD, MatScaling(0.1f, 0.1f, 0.1f));
+
+    GfxPresentParams params = {32, 32, true, 0, false};
+    ASSERT_EQ(GfxReset(d, params), GFX_OK);
+    ASSERT_EQ(GfxTestCooperativeLevel(d), GFX_DEVICE_NOT_RESET);
+    ASSERT_EQ(GfxReset(d, params), GFX_OK);
+    ASSERT_EQ(GfxTestCooperativeLevel(d), GFX_OK);
+    std::vector<uint32_t> after = draw("gfx_after_reset");
+    ASSERT_EQ(before.size(), after.size());
+    int differing = 0;
+    for (size_t i = 0; i < before.size(); ++i) differing += !ColoursNear(before[i], after[i], 1);
+    EXPECT_EQ(differing, 0);
+    // And the picture is the lit, textured one: red quarter at the top left.
+    EXPECT_GT((before[4 * 32 + 4] >> 16) & 0xFF, 0x80u) << ColourText(before[4 * 32 + 4]);
+    GfxSetTexture(d, 0, nullptr);
+    GfxSetTexture(d, 1, nullptr);
+    GfxReleaseTexture(base);
+    GfxReleaseTexture(shine);
+}

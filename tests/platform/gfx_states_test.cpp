@@ -536,3 +536,40 @@ TEST_F(GfxStateTest, AnisotropicMinificationKeepsDetailUpToItsMaximum)
         else EXPECT_LT(hi - lo, 60) << lo << ".." << hi;
     }
 }
+
+TEST_F(GfxStateTest, LitAlphaComesFromTheDiffuseSource)
+{
+    // Blended objects fade through their material's alpha (or, with the vertex colour
+    // as the diffuse source, through the vertex alpha). White light over black shows
+    // the alpha as grey.
+    GfxSetRenderState(d, GFX_RS_LIGHTING, 1);
+    GfxSetRenderState(d, GFX_RS_AMBIENT, 0xFFFFFFFF);
+    GfxSetRenderState(d, GFX_RS_ALPHABLENDENABLE, 1);
+    GfxSetRenderState(d, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    GfxSetRenderState(d, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    Stage(0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, GFX_TA_TEXTURE);
+    AlphaStage(0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, GFX_TA_TEXTURE);
+    struct Case {
+        const char* what;
+        uint32_t source;
+        float materialAlpha;
+        bool vertexColours;
+        int grey;
+    } cases[] = {
+        {"material alpha", GFX_MCS_MATERIAL, 0.5f, false, 0x80},
+        {"material alpha over the vertex's", GFX_MCS_MATERIAL, 0.5f, true, 0x80},
+        {"vertex alpha", GFX_MCS_COLOR1, 1.0f, true, 0x40},
+        {"material alpha without vertex colours", GFX_MCS_COLOR1, 0.25f, false, 0x40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GfxSetRenderState(d, GFX_RS_DIFFUSEMATERIALSOURCE, c.source);
+        GfxMaterial m = {};
+        m.diffuse = m.ambient = {1, 1, 1, c.materialAlpha};
+        GfxSetMaterial(d, m);
+        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, kBlack, 1.0f);
+        if (c.vertexColours) FullQuad(0x40FFFFFF);
+        else DrawMeshQuad(d, -10, -10, 10, 10, 0);
+        EXPECT_COLOUR_NEAR(Centre(), Argb(255, c.grey, c.grey, c.grey), 2);
+    }
+}
