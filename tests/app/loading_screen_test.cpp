@@ -96,6 +96,8 @@ TEST_F(LoadingScreenTest, StartUpFrameShowsTheSplashOnTheLogoAndTheBar)
     // The bar sits in the lower part and is gone at 100; above it nothing changes.
     EXPECT_GT(CountDiffering(shown, done, lowerThird, all), 300);
     EXPECT_EQ(CountDiffering(shown, done, 0, all / 2), 0);
+    // 99, the most the bar ever shows, still draws it.
+    EXPECT_GT(CountDiffering(frame(99, 1, nullptr), done, lowerThird, all), 300);
     // The caption is drawn in cyan.
     int cyan = 0;
     for (size_t i = lowerThird; i < all; i++) {
@@ -142,6 +144,11 @@ TEST_F(LoadingScreenTest, LevelLoadFrameShowsOnlyTheBarAndNothingForTheMenuScene
     int bar = 0;
     for (uint32_t p : level) bar += !ColoursNear(p, 0xFF3C5064u, 4);
     EXPECT_GT(bar, 200);
+
+    // 80 is the last level number that shows its loading picture.
+    GfxClear(gfx.device, GFX_CLEAR_TARGET, 0xFFFF00FFu, 1);
+    EXPECT_TRUE(RenderLevelLoadFrame(&loadingBar, 80));
+    EXPECT_TRUE(ColoursNear(PixelAt(gfx, ReadGfxPicture(gfx, nullptr), 2, 2), 0xFF3C5064u, 1));
 }
 
 }  // namespace
