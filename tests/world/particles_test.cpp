@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -138,6 +139,78 @@ TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
     EXPECT_GT(most, 5u);
     // It lives at most its duration plus one life span, and a frame or two.
     EXPECT_LE(steps, static_cast<int>((0.1f + 0.5f) / 0.02f) + 3);
+}
+
+TEST_F(ParticlesTest, ParticlesMoveDriftAndGrow)
+{
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    int id = AddEmitter(&list, 1, 0, 100, 0, 0, 0.5f, 0, 0, 50, 3, 2, false, nullptr, device, false, 4, at);
+    Emitter* e = FindEmitter(&list, id);
+    ASSERT_NE(e, nullptr);
+    Particle& p = e->particles[0];
+    ASSERT_EQ(p.spawned, 1);
+    p.lifeLeft = 10;
+    Vec3 start = p.position, v = p.velocity;
+    EXPECT_NEAR(start.x, 10, 1e-4f);
+    EXPECT_NEAR(start.y, 20, 1e-4f);
+    EXPECT_NEAR(start.z, 30, 1e-4f);
+
+    UpdateEmitters(&list, 0.1f);
+    // Moved by the velocity it had, for the time step.
+    EXPECT_NEAR(p.position.x, start.x + 0.1f * v.x, 1e-4f);
+    EXPECT_NEAR(p.position.y, start.y + 0.1f * v.y, 1e-3f);
+    EXPECT_NEAR(p.position.z, start.z + 0.1f * v.z, 1e-4f);
+    // The drift is added whole on every update, whatever the time step; the sideways
+    // push is one unit in a random direction.
+    EXPECT_NEAR(p.velocity.y, v.y + 0.5f, 1e-4f);
+    float dx = p.velocity.x - v.x, dz = p.velocity.z - v.z;
+    EXPECT_NEAR(dx * dx + dz * dz, 1.0f, 1e-4f);
+    EXPECT_NEAR(p.size, 2 + 4 * 0.1f, 1e-5f);
+}
+
+TEST_F(ParticlesTest, NewParticlesLeaveInTheirConeOrScatterOverTheFloor)
+{
+    // Far from the play area, so that a scattered particle cannot pass for one that
+    // started at the emitter.
+    const float far[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5000, 5000, 5000, 1};
+    // Fast enough that the random unit pushes of the updates do not bend the paths.
+    int cone = AddEmitter(&list, 40, 0, 100000, 0, 0, 0, 0, 0.3f, 50, 3, 2, false, nullptr, device, false, 0, far);
+    int scatter = AddEmitter(&list, 40, 0, 20, 0, 0, 0.1f, 0, -0.1f, 50, 3, 2, false, nullptr, device, false, 0, far);
+    // Updates of no time spawn one particle each and move none.
+    for (int i = 0; i < 39; i++) UpdateEmitters(&list, 0);
+    const Emitter* c = FindEmitter(&list, cone);
+    const Emitter* s = FindEmitter(&list, scatter);
+    ASSERT_EQ(Spawned(c), 40);
+    ASSERT_EQ(Spawned(s), 40);
+
+    // Yaw, pitch and roll each within the half-angle: the direction leaves the axis by
+    // at most about sqrt(2) * 0.3, and by more than half of that for some particles.
+    float widest = 0;
+    for (uint32_t i = 0; i < c->capacity; i++) {
+        const Particle& p = c->particles[i];
+        EXPECT_EQ(p.position.x, 5000);
+        EXPECT_EQ(p.position.z, 5000);
+        float angle = std::acos(p.velocity.y / Vec3Length(p.velocity));
+        EXPECT_LT(angle, 0.43f);
+        widest = std::max(widest, angle);
+    }
+    EXPECT_GT(widest, 0.25f);
+
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (uint32_t i = 0; i < s->capacity; i++) {
+        const Vec3& at = s->particles[i].position;
+        EXPECT_EQ(at.y, 0);
+        EXPECT_GE(at.x, -500);
+        EXPECT_LT(at.x, 500);
+        EXPECT_GE(at.z, -300);
+        EXPECT_LT(at.z, 300);
+        minX = std::min(minX, at.x);
+        maxX = std::max(maxX, at.x);
+        minZ = std::min(minZ, at.z);
+        maxZ = std::max(maxZ, at.z);
+    }
+    EXPECT_GT(maxX - minX, 500);
+    EXPECT_GT(maxZ - minZ, 300);
 }
 
 TEST_F(ParticlesTest, StoppingForGoodEndsALoopingEmitter)
