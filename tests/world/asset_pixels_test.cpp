@@ -266,6 +266,36 @@ TEST(AddPopupText, AFullListDropsNewPopupsUntilOldOnesExpire)
     EXPECT_EQ(list->slots[0], nullptr);
 }
 
+TEST(DrawPopupTexts, PopupsRiseWithTheirAgeAndAddTheirLight)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.open);
+    // Glyph A: the left half of its cell white, the right half black, all opaque.
+    std::vector<uint32_t> pixels(256 * 256, 0x00000000);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) pixels[y * 256 + x] = x < 16 ? 0xFFFFFFFF : 0xFF000000;
+    ASSERT_TRUE(WriteDdsFile(scene.dir.File("Textures/glyphs.dds"), pixels, 256, 256,
+                             DDS_WRITE_ARGB8888, true));
+    ASSERT_TRUE(WriteGfdFile(scene.dir.File("Fonts/text_font.gfd"), GfdFont{"A", "glyphs.dds", {{0, 0, 32, 32}}}));
+    PopupList* list = &MapPopups;
+    // 8 units square, standing on y = -4 until it starts to rise.
+    AddPopupText(list, "text_font.gfd", "A", 0xFF00FF00, 0, -4, 0, 0, 0.25f, 1.33f);
+    ASSERT_NE(list->slots[0], nullptr);
+    UpdatePopupTexts(list, 0.1f);
+
+    scene.BeginFrame();
+    DrawPopupTexts(list);
+    std::vector<uint32_t> picture = scene.EndFrame("popup_risen");
+    // Risen by 60 units per second: 6 units after 0.1 s.
+    EXPECT_TRUE(IsBackground(scene.At(picture, -2, -2))) << ColourText(scene.At(picture, -2, -2));
+    // Added to what lies behind: the green glyph over the background, and the black
+    // half of the glyph adds nothing.
+    EXPECT_TRUE(ColoursNear(scene.At(picture, -2, 6), 0xFF20FF40, 3)) << ColourText(scene.At(picture, -2, 6));
+    EXPECT_TRUE(IsBackground(scene.At(picture, 2.5f, 6))) << ColourText(scene.At(picture, 2.5f, 6));
+    UpdatePopupTexts(list, 2.0f);
+    EXPECT_EQ(list->slots[0], nullptr);
+}
+
 TEST(SetText, WritesTwoTrianglesPerGlyphAndEmptyQuadsForGaps)
 {
     Scene scene;
