@@ -90,6 +90,7 @@ intptr_t DefaultWindowProcedure(PlatformWindow* window, uint32_t id, uintptr_t, 
 {
     switch (id) {
     case MsgClose:
+    case MsgEndSession:
         DestroyWindowWithMessage(window);
         return 0;
     case MsgNcHitTest:
@@ -191,6 +192,12 @@ static void PostClose(PlatformWindow* window)
     if (PostWindowMessage(window, MsgClose, 0, 0)) window->closePosted = true;
 }
 
+static void PostEndSession(PlatformWindow* window)
+{
+    if (window->closePosted) return;
+    PostWindowMessage(window, MsgEndSession, 1, 0);
+}
+
 static void TranslateWindowEvent(const SDL_WindowEvent& e)
 {
     PlatformWindow* window = PlatformWindowFromSdl(SDL_GetWindowFromID(e.windowID));
@@ -239,9 +246,10 @@ static void TranslateEvent(const SDL_Event& e)
         TranslateKeyEvent(e.key);
         break;
     case SDL_QUIT:
-        // The desktop (or a signal) asks the program to end: every window is closed as
-        // by its close button, unless a close is already on its way.
-        ForEachPlatformWindow(PostClose);
+        // SDL also sends this after the last window's close button: then the close on its
+        // way does the work. Otherwise the desktop or a signal ends the program, which is
+        // not the player closing the game, so the play page is not opened.
+        ForEachPlatformWindow(PostEndSession);
         break;
     default:
         break;

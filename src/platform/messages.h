@@ -11,8 +11,9 @@
 enum WindowMessageId : uint32_t {
     MsgDestroy = 2,       // the window is going away; sent, not posted
     MsgActivate = 6,      // wParam low word: 0 deactivated, 1 activated; high word: minimised
-    MsgClose = 16,        // the close button (or the desktop asking the game to end)
+    MsgClose = 16,        // the close button
     MsgQuit = 18,         // ends the loop; wParam is the exit code
+    MsgEndSession = 22,   // the desktop (or a signal) ends the program; the window is destroyed
     MsgSetCursor = 32,    // the pointer entered the window
     MsgNcHitTest = 132,   // which part of the window is under the pointer
     MsgKeyDown = 256,     // wParam: virtual-key code; lParam: repeat, scan code, bit 29 Alt, bit 30 repeat

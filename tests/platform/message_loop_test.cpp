@@ -152,6 +152,21 @@ TEST_F(MessageLoopTest, CloseDestroysOnceEvenWithAQuitRequestBehindIt)
     EXPECT_EQ(SDL_GetWindowFromID(FindId()), nullptr);
 }
 
+// A quit request with no close before it comes from the desktop or a signal: the window
+// is destroyed without the close message that would open the play page.
+TEST_F(MessageLoopTest, QuitRequestAloneEndsTheSessionWithoutAClose)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    PostQuit(7);
+    EXPECT_EQ(DrainAndDispatch(), 1);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].id, uint32_t(MsgEndSession));
+    EXPECT_EQ(received[1].id, uint32_t(MsgDestroy));
+    EXPECT_EQ(SDL_GetWindowFromID(FindId()), nullptr);
+}
+
 TEST_F(MessageLoopTest, QuitComesAfterTheQueuedMessagesWithItsCode)
 {
     PostWindowMessage(window, MsgKeyDown, 'A', 1);
