@@ -13,8 +13,9 @@
 // How each of these lands on OpenGL is told in gfx_internal.h, and held down by the
 // pixel tests in tests/platform.
 //
-// Numeric values of the states and arguments are the game's own and appear in its data
-// and tables; they are kept so that those read unchanged.
+// States and arguments are known by name; their numbers are this layer's own, except
+// where the game's tables give a value (cull modes, filters, addressing, material
+// sources, vertex layouts and pixel formats), which are kept as the tables give them.
 #pragma once
 
 #include <cstddef>
@@ -61,35 +62,35 @@ struct GfxColouredVertex {
 };
 
 enum GfxPrimitive : uint32_t {
-    GFX_TRIANGLE_LIST = 4,
-    GFX_TRIANGLE_STRIP = 5,
+    GFX_TRIANGLE_LIST = 1,
+    GFX_TRIANGLE_STRIP = 2,
 };
 
 enum GfxTransformKind : uint32_t {
-    GFX_VIEW = 2,
-    GFX_PROJECTION = 3,
-    GFX_TEXTURE0 = 16,
-    GFX_TEXTURE1 = 17,
-    GFX_WORLD = 256,
+    GFX_VIEW = 0,
+    GFX_PROJECTION = 1,
+    GFX_TEXTURE0 = 2,
+    GFX_TEXTURE1 = 3,
+    GFX_WORLD = 4,
 };
 
 enum GfxRenderState : uint32_t {
-    GFX_RS_ZENABLE = 7,
-    GFX_RS_ZWRITEENABLE = 14,
-    GFX_RS_ALPHATESTENABLE = 15,
-    GFX_RS_SRCBLEND = 19,
-    GFX_RS_DESTBLEND = 20,
-    GFX_RS_CULLMODE = 22,
-    GFX_RS_ALPHAREF = 24,
-    GFX_RS_ALPHAFUNC = 25,
-    GFX_RS_ALPHABLENDENABLE = 27,
-    GFX_RS_SPECULARENABLE = 29,
-    GFX_RS_TEXTUREFACTOR = 60,
-    GFX_RS_LIGHTING = 137,
-    GFX_RS_AMBIENT = 139,
-    GFX_RS_NORMALIZENORMALS = 143,
-    GFX_RS_DIFFUSEMATERIALSOURCE = 145,
-    GFX_RS_SPECULARMATERIALSOURCE = 146,
+    GFX_RS_ZENABLE = 0,
+    GFX_RS_ZWRITEENABLE = 1,
+    GFX_RS_ALPHATESTENABLE = 2,
+    GFX_RS_SRCBLEND = 3,
+    GFX_RS_DESTBLEND = 4,
+    GFX_RS_CULLMODE = 5,
+    GFX_RS_ALPHAREF = 6,
+    GFX_RS_ALPHAFUNC = 7,
+    GFX_RS_ALPHABLENDENABLE = 8,
+    GFX_RS_SPECULARENABLE = 9,
+    GFX_RS_TEXTUREFACTOR = 10,
+    GFX_RS_LIGHTING = 11,
+    GFX_RS_AMBIENT = 12,
+    GFX_RS_NORMALIZENORMALS = 13,
+    GFX_RS_DIFFUSEMATERIALSOURCE = 14,
+    GFX_RS_SPECULARMATERIALSOURCE = 15,
 };
 
 enum : uint32_t {
@@ -125,21 +126,21 @@ enum : uint32_t {
 };
 
 enum GfxStageState : uint32_t {
-    GFX_TSS_COLOROP = 1,
-    GFX_TSS_COLORARG1 = 2,
-    GFX_TSS_COLORARG2 = 3,
-    GFX_TSS_ALPHAOP = 4,
-    GFX_TSS_ALPHAARG1 = 5,
-    GFX_TSS_ALPHAARG2 = 6,
-    GFX_TSS_TEXCOORDINDEX = 11,
-    GFX_TSS_ADDRESSU = 13,
-    GFX_TSS_ADDRESSV = 14,
-    GFX_TSS_MAGFILTER = 16,
-    GFX_TSS_MINFILTER = 17,
-    GFX_TSS_MIPFILTER = 18,
-    GFX_TSS_MAXANISOTROPY = 21,
-    GFX_TSS_TEXTURETRANSFORMFLAGS = 24,
-    GFX_TSS_ADDRESSW = 25,
+    GFX_TSS_COLOROP = 0,
+    GFX_TSS_COLORARG1 = 1,
+    GFX_TSS_COLORARG2 = 2,
+    GFX_TSS_ALPHAOP = 3,
+    GFX_TSS_ALPHAARG1 = 4,
+    GFX_TSS_ALPHAARG2 = 5,
+    GFX_TSS_TEXCOORDINDEX = 6,
+    GFX_TSS_ADDRESSU = 7,
+    GFX_TSS_ADDRESSV = 8,
+    GFX_TSS_MAGFILTER = 9,
+    GFX_TSS_MINFILTER = 10,
+    GFX_TSS_MIPFILTER = 11,
+    GFX_TSS_MAXANISOTROPY = 12,
+    GFX_TSS_TEXTURETRANSFORMFLAGS = 13,
+    GFX_TSS_ADDRESSW = 14,
 };
 
 enum : uint32_t {
@@ -147,9 +148,9 @@ enum : uint32_t {
     GFX_TOP_SELECTARG1 = 2,
     GFX_TOP_SELECTARG2 = 3,
     GFX_TOP_MODULATE = 4,
-    GFX_TOP_ADD = 7,
-    GFX_TOP_ADDSIGNED = 8,
-    GFX_TOP_ADDSIGNED2X = 9,
+    GFX_TOP_ADD = 5,
+    GFX_TOP_ADDSIGNED = 6,
+    GFX_TOP_ADDSIGNED2X = 7,
 };
 
 enum : uint32_t {
@@ -194,13 +195,13 @@ enum : uint32_t {
 
 // Lock flags for buffers.
 enum : uint32_t {
-    GFX_LOCK_READONLY = 0x10,
-    GFX_LOCK_DISCARD = 0x2000,
+    GFX_LOCK_READONLY = 1,
+    GFX_LOCK_DISCARD = 2,
 };
 
 enum GfxUsage : uint32_t {
     GFX_USAGE_STATIC = 0,         // written once (or rarely), kept across a reset
-    GFX_USAGE_DYNAMIC = 0x200,    // rewritten often with discard locks; lost on a reset
+    GFX_USAGE_DYNAMIC = 1,    // rewritten often with discard locks; lost on a reset
 };
 
 enum GfxFormat : uint32_t {
