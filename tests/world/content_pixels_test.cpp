@@ -1,13 +1,15 @@
 // The generated models and fonts drawn through the real device with the game's states:
 // the ball is wound so that the fixed cull mode keeps its outside, the balls read in
 // their colours with their symbols, and the loading screen shows the splash over the
-// whole picture with the bar and its caption. The pictures go to the test-output folder.
+// whole picture with the bar and its caption, and each font reads at its size over water
+// and sand. The pictures go to the test-output folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,4 +234,52 @@ TEST_F(DevicePictures, LoadingScreenShowsTheSplashTheBarAndItsCaption)
     splashTexture = nullptr;
     FreeText(&loadingBar.caption);
     GfxReleaseTexture(splash);
+}
+
+TEST_F(DevicePictures, TextReadsOverDeepWaterAndOverSand)
+{
+    // Each font at a size and distance the game uses: the rank line on the panel, the
+    // loading caption, a hint over the play field. White glyphs stay apart from one
+    // another over deep water, and their dark outline keeps them apart over bright sand.
+    const struct {
+        const char* font;
+        float scale, distance;
+    } cases[] = {{"main_font.gfd", 0.17f, 215}, {"term2.gfd", 0.32f, 395}, {"text_font.gfd", 1.0f, 590}};
+    const uint32_t floors[2] = {0xFF06324A, 0xFFE8D9B0};
+    for (const auto& c : cases) {
+        SetCamera({0, 0, -c.distance}, {0, 0, 0}, 1, 1750);
+        for (uint32_t floor : floors) {
+            SCOPED_TRACE(std::string(c.font) + (floor == floors[0] ? " over water" : " over sand"));
+            TextObject text;
+            ASSERT_TRUE(InitText("Plankton", &text, "", c.font, 0xFFFFFFFF, 0, 0, 0, 0, c.scale));
+            GfxClear(gfx.device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, floor, 1);
+            GfxBeginScene(gfx.device);
+            DrawText(&text, 0, 0, 0, false, false);
+            GfxEndScene(gfx.device);
+            const std::string name = "content_text_" + std::string(c.font, std::strchr(c.font, '.')) +
+                                     (floor == floors[0] ? "_water" : "_sand");
+            std::vector<uint32_t> picture = ReadGfxPicture(gfx, name.c_str());
+            // Low across the lower-case letters: P, l and t give one stroke each, a, n, k,
+            // o and n two, thirteen in all; a legible line loses at most one to a merge.
+            int x0, x1, y;
+            Project({-text.width / 2, 0.38f * 30 * c.scale, 0}, &x0, &y);
+            Project({text.width / 2, 0.38f * 30 * c.scale, 0}, &x1, &y);
+            const int background = Luma(floor);
+            int strokes = 0;
+            bool previous = false;
+            for (int x = x0; x <= x1; ++x) {
+                const int luma = Luma(PixelAt(gfx, picture, x, y));
+                const bool ink = floor == floors[0] ? luma > background + 120 : luma > background + 15;
+                const bool rim = floor == floors[0] || [&] {
+                    for (int dx = -3; dx <= 3; ++dx)
+                        if (Luma(PixelAt(gfx, picture, x + dx, y)) < background - 60) return true;
+                    return false;
+                }();
+                strokes += ink && rim && !previous;
+                previous = ink && rim;
+            }
+            EXPECT_GE(strokes, 12) << "from x " << x0 << " to " << x1 << " on row " << y;
+            FreeText(&text);
+        }
+    }
 }
