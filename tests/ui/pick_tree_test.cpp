@@ -247,6 +247,8 @@ TEST(TestPickTrees, SideFacesCountAndFlatTopsDoNot)
         {"far away", Translation(50, 0, 0), Identity(), false},
         // Turned a quarter about x in the world, the top face becomes a front face.
         {"top turned to the front", Translation(0, 5, 0), RotationX(1.5707963f), true},
+        // Where the button stands does not tilt its faces.
+        {"through the top of a button placed far off", Translation(0, 5, 0), Translation(300, 40, 900), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -104,6 +104,7 @@ TEST(DrawModel, DrawsTheClampedFrameWhereTheSlidePutsIt)
         bool slide;
         float slideX;
         bool left, right;
+        Mat4 world = MatIdentity();
     } cases[] = {
         {"model_frame0", 0, false, 0, true, false},
         {"model_frame7", 7, false, 0, false, true},
@@ -111,6 +112,10 @@ TEST(DrawModel, DrawsTheClampedFrameWhereTheSlidePutsIt)
         // The slide moves frame 0 onto the right; without the flag it is ignored.
         {"model_frame0_slid", 0, true, 10, false, true},
         {"model_frame0_slide_ignored", 0, false, 10, true, false},
+        // Half a turn in the picture's plane puts frame 0 on the right; the slide comes
+        // after the model's own matrix and carries it back to the left.
+        {"model_frame0_turned", 0, false, 0, false, true, MatRotationZ(3.14159265f)},
+        {"model_frame0_turned_slid", 0, true, -10, true, false, MatRotationZ(3.14159265f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +124,7 @@ TEST(DrawModel, DrawsTheClampedFrameWhereTheSlidePutsIt)
         GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
         GfxSetTexture(d, 0, nullptr);
         GfxSetVertexFormat(d, GFX_FVF_MESH);
-        DrawModel(d, MatIdentity(), square, c.frame, c.slide);
+        DrawModel(d, c.world, square, c.frame, c.slide);
         std::vector<uint32_t> picture = scene.EndFrame(c.what);
         EXPECT_EQ(IsWhite(scene.At(picture, -5, 0)), c.left) << ColourText(scene.At(picture, -5, 0));
         EXPECT_EQ(IsWhite(scene.At(picture, 5, 0)), c.right) << ColourText(scene.At(picture, 5, 0));
@@ -171,6 +176,11 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     std::vector<uint32_t> raised = scene.EndFrame("text_raised");
     EXPECT_TRUE(IsBackground(scene.At(raised, -2, 0)));
     EXPECT_TRUE(ColoursNear(scene.At(raised, -2, 8), 0xFF00FF00, 3)) << ColourText(scene.At(raised, -2, 8));
+
+    // Set up again in another colour, it keeps the colour of its first set-up as its base.
+    ASSERT_TRUE(InitText("A", &text, "Label", "test.gfd", 0xFFFF0000, 0, -4, 0, 0, 0.25f));
+    EXPECT_EQ(text.colour, 0xFFFF0000u);
+    EXPECT_EQ(text.baseColour, 0xFF00FF00u);
     FreeText(&text);
 }
 

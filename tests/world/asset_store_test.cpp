@@ -89,6 +89,22 @@ TEST(LoadModel, CachesByPathWithoutRegardToCase)
     EXPECT_EQ(rock->next, weed);
     EXPECT_EQ(Assets.lastModel, weed);
 
+    // Paths holding Path1 or Path2 (with this case) are read anew on every request.
+    struct Case {
+        const char* path;
+        bool cached;
+    } cases[] = {
+        {"Models\\Common\\Path1Marker", false},
+        {"Models\\Common\\Path2Marker", false},
+        {"Models\\Common\\path2marker2", true},
+    };
+    for (const Case& c : cases) {
+        install.WriteMarker(c.path);
+        Model* first = LoadModel(c.path);
+        ASSERT_NE(first, nullptr) << c.path;
+        EXPECT_EQ(LoadModel(c.path) == first, c.cached) << c.path;
+    }
+
     ShutdownAssetStore();
     EXPECT_EQ(Assets.models, nullptr);
     EXPECT_EQ(Assets.lastModel, nullptr);
