@@ -37,36 +37,59 @@ void Upload(GLenum target, GLuint id, GfxUsage usage, uint32_t size, const uint8
     glBufferSubData(target, offset, bytes, copy + offset);
 }
 
+// Makes the copy and the buffer object; false (nothing made) when memory runs out.
+bool CreateStorage(GfxBufferStorage* b, GfxDevice* device, uint32_t bytes, GfxUsage usage,
+                   GLenum target)
+{
+    uint8_t* copy = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (!copy) return false;
+    b->device = device;
+    b->bytes = bytes;
+    b->usage = usage;
+    b->copy = copy;
+    glGenBuffers(1, &b->id);
+    glBindBuffer(target, b->id);
+    glBufferData(target, bytes, copy, UsageHint(usage));
+    if (usage == GFX_USAGE_DYNAMIC) ++device->resetSensitiveObjects;
+    return true;
+}
+
+void* LockStorage(GfxBufferStorage* b, uint32_t offset, uint32_t bytes, uint32_t flags)
+{
+    if (b->locked || !LockRange(b->bytes, offset, &bytes)) return nullptr;
+    b->locked = true;
+    b->lockOffset = offset;
+    b->lockBytes = bytes;
+    b->lockFlags = flags;
+    return b->copy + offset;
+}
+
+void ReleaseStorage(GfxBufferStorage* b)
+{
+    glDeleteBuffers(1, &b->id);
+    if (b->usage == GFX_USAGE_DYNAMIC) --b->device->resetSensitiveObjects;
+    std::free(b->copy);
+}
+
 }  // namespace
 
 GfxVertexBuffer* GfxCreateVertexBuffer(GfxDevice* device, uint32_t bytes, GfxUsage usage,
                                        uint32_t fvf)
 {
     if (!device || bytes == 0) return nullptr;
-    uint8_t* copy = static_cast<uint8_t*>(std::calloc(bytes, 1));
-    if (!copy) return nullptr;
     GfxVertexBuffer* b = new GfxVertexBuffer();
-    b->device = device;
-    b->bytes = bytes;
-    b->usage = usage;
+    if (!CreateStorage(b, device, bytes, usage, GL_ARRAY_BUFFER)) {
+        delete b;
+        return nullptr;
+    }
     b->fvf = fvf;
-    b->copy = copy;
-    glGenBuffers(1, &b->id);
-    glBindBuffer(GL_ARRAY_BUFFER, b->id);
-    glBufferData(GL_ARRAY_BUFFER, bytes, copy, UsageHint(usage));
     device->arrayBuffer = b->id;
-    if (usage == GFX_USAGE_DYNAMIC) ++device->resetSensitiveObjects;
     return b;
 }
 
 void* GfxLockVertexBuffer(GfxVertexBuffer* buffer, uint32_t offset, uint32_t bytes, uint32_t flags)
 {
-    if (!buffer || buffer->locked || !LockRange(buffer->bytes, offset, &bytes)) return nullptr;
-    buffer->locked = true;
-    buffer->lockOffset = offset;
-    buffer->lockBytes = bytes;
-    buffer->lockFlags = flags;
-    return buffer->copy + offset;
+    return buffer ? LockStorage(buffer, offset, bytes, flags) : nullptr;
 }
 
 void GfxUnlockVertexBuffer(GfxVertexBuffer* buffer)
@@ -89,38 +112,25 @@ void GfxReleaseVertexBuffer(GfxVertexBuffer* buffer)
         d->dirty |= GFX_DIRTY_ARRAYS;
     }
     if (d->arrayBuffer == buffer->id) d->arrayBuffer = 0;
-    glDeleteBuffers(1, &buffer->id);
-    if (buffer->usage == GFX_USAGE_DYNAMIC) --d->resetSensitiveObjects;
-    std::free(buffer->copy);
+    ReleaseStorage(buffer);
     delete buffer;
 }
 
 GfxIndexBuffer* GfxCreateIndexBuffer(GfxDevice* device, uint32_t bytes, GfxUsage usage)
 {
     if (!device || bytes == 0) return nullptr;
-    uint8_t* copy = static_cast<uint8_t*>(std::calloc(bytes, 1));
-    if (!copy) return nullptr;
     GfxIndexBuffer* b = new GfxIndexBuffer();
-    b->device = device;
-    b->bytes = bytes;
-    b->usage = usage;
-    b->copy = copy;
-    glGenBuffers(1, &b->id);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->id);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, copy, UsageHint(usage));
+    if (!CreateStorage(b, device, bytes, usage, GL_ELEMENT_ARRAY_BUFFER)) {
+        delete b;
+        return nullptr;
+    }
     device->elementBuffer = b->id;
-    if (usage == GFX_USAGE_DYNAMIC) ++device->resetSensitiveObjects;
     return b;
 }
 
 void* GfxLockIndexBuffer(GfxIndexBuffer* buffer, uint32_t offset, uint32_t bytes, uint32_t flags)
 {
-    if (!buffer || buffer->locked || !LockRange(buffer->bytes, offset, &bytes)) return nullptr;
-    buffer->locked = true;
-    buffer->lockOffset = offset;
-    buffer->lockBytes = bytes;
-    buffer->lockFlags = flags;
-    return buffer->copy + offset;
+    return buffer ? LockStorage(buffer, offset, bytes, flags) : nullptr;
 }
 
 void GfxUnlockIndexBuffer(GfxIndexBuffer* buffer)
@@ -149,9 +159,7 @@ void GfxReleaseIndexBuffer(GfxIndexBuffer* buffer)
     GfxDevice* d = buffer->device;
     if (d->indices == buffer) d->indices = nullptr;
     if (d->elementBuffer == buffer->id) d->elementBuffer = 0;
-    glDeleteBuffers(1, &buffer->id);
-    if (buffer->usage == GFX_USAGE_DYNAMIC) --d->resetSensitiveObjects;
-    std::free(buffer->copy);
+    ReleaseStorage(buffer);
     delete buffer;
 }
 

@@ -53,25 +53,22 @@ struct GfxTexture {
     GfxSamplerParams applied;  // what the texture object holds now
 };
 
-struct GfxVertexBuffer {
+// What vertex and index buffers share: the buffer object and the copy of its bytes.
+struct GfxBufferStorage {
     GfxDevice* device;
     GLuint id;
     uint32_t bytes;
     GfxUsage usage;
-    uint32_t fvf;
     uint8_t* copy;  // what was written; locks hand out pointers into it
     uint32_t lockOffset, lockBytes, lockFlags;
     bool locked;
 };
 
-struct GfxIndexBuffer {
-    GfxDevice* device;
-    GLuint id;
-    uint32_t bytes;
-    GfxUsage usage;
-    uint8_t* copy;
-    uint32_t lockOffset, lockBytes, lockFlags;
-    bool locked;
+struct GfxVertexBuffer : GfxBufferStorage {
+    uint32_t fvf;
+};
+
+struct GfxIndexBuffer : GfxBufferStorage {
     uint16_t maxIndex;  // the largest index ever written, to keep draws inside the vertices
 };
 
