@@ -132,6 +132,7 @@ TEST_F(InstallFolder, GenerationIsDeterministic)
     ASSERT_TRUE(GenerateFonts(again.path));
     ASSERT_TRUE(GenerateTextures(again.path));
     ASSERT_TRUE(GenerateModels(again.path));
+    ASSERT_TRUE(GenerateWindowPictures(again.path));
     int compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(again.path)) {
         if (!entry.is_regular_file()) continue;
