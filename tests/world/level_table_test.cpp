@@ -38,6 +38,7 @@ TEST_F(LevelTableTest, FindsTheElementWhoseTextIsTheNumber)
           "<LEVEL Filename=\"nested.a\" NumColors=\"8\"><FISH Model=\"m\" Texture=\"t\" InBubble=\"1\"/>12</LEVEL>\n"
           "<LEVEL Filename=\"twelve.a\" NumColors=\"5\" NumBallsInTrain=\"40\" NumNeeds=\"120\" Power=\"30\""
           " Acc=\"2\" TrainSpawnPercent=\"15\" BonusSpawnMs=\"900\" ThrowSpeed=\"800\" Env=\"2\">12</LEVEL>\n"
+          "<LEVEL Filename=\"late.a\" ThrowSpeed=\"55\"><FISH Model=\"m\" Texture=\"t\" InBubble=\"1\"/>14</LEVEL>\n"
           "<LEVEL Filename=\"menu.a\">81</LEVEL>\n");
     ASSERT_TRUE(FindLevel(12, &record));
     EXPECT_STREQ(record.fileName, "twelve.a");
@@ -53,7 +54,8 @@ TEST_F(LevelTableTest, FindsTheElementWhoseTextIsTheNumber)
     EXPECT_EQ(record.fishGroupCount, 0);
 
     // Elements without a leading text are never found and lend nothing to later ones:
-    // level 81 carries ThrowSpeed 800 from level 12, not 77 from the blank element.
+    // level 81 carries ThrowSpeed 800 from level 12, not 77 from the blank element nor
+    // 55 from the one whose text follows a FISH.
     ASSERT_TRUE(FindLevel(81, &record));
     EXPECT_STREQ(record.fileName, "menu.a");
     EXPECT_EQ(record.throwSpeed, 800);
@@ -63,6 +65,7 @@ TEST_F(LevelTableTest, FindsTheElementWhoseTextIsTheNumber)
     EXPECT_FALSE(FindLevel(0, &record));
     EXPECT_FALSE(FindLevel(2, &record));
     EXPECT_FALSE(FindLevel(13, &record));
+    EXPECT_FALSE(FindLevel(14, &record));
 }
 
 TEST_F(LevelTableTest, MissingAttributesCarryOverFromEarlierElementsAndLookups)
