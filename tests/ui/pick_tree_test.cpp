@@ -222,6 +222,10 @@ TEST(TrianglesIntersect, ExactTestWithoutTheCoplanarCase)
          false},
         {"edge pierces a face", {{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}}, {{0, 0, -3}, {0, 0, 3}, {0, 20, 3}}, true},
         {"one vertex on the plane, inside", {{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}}, {{0, 0, 0}, {0, 1, 5}, {1, 0, 5}}, true},
+        // Its other edges would cross the plane, extended, inside the triangle.
+        {"one vertex on the plane, beside", {{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}}, {{8, 0, 0}, {8, 1, 5}, {-2, 0, 5}}, false},
+        // The stretches meet at one point, which counts.
+        {"touching at a point", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{-4, 2, -5}, {-4, 2, 5}, {0, 2, 0}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
