@@ -3,27 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-void PutU32(std::vector<uint8_t>* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
-
-void PutF32(std::vector<uint8_t>* out, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(out, v);
-}
-
-void PutU16(std::vector<uint8_t>* out, uint16_t v)
-{
-    out->push_back(uint8_t(v));
-    out->push_back(uint8_t(v >> 8));
-}
-
-}  // namespace
+#include "lib/byte_writer.h"
 
 std::vector<uint8_t> EncodeMdl(const MdlFile& file)
 {

@@ -3,19 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/byte_writer.h"
+
 namespace {
-
-void PutU32(std::vector<uint8_t>* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
-
-void PutF32(std::vector<uint8_t>* out, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(out, v);
-}
 
 // A zero-terminated, zero-padded text field; false when it does not fit.
 bool PutName(std::vector<uint8_t>* out, const std::string& text, size_t field)
