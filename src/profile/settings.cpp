@@ -14,6 +14,7 @@
 #include "game/matching.h"
 #include "platform/atomic_file.h"
 #include "platform/game_path.h"
+#include "platform/xml_text.h"
 #include "platform/user_folders.h"
 
 // Defaults until a profile is loaded; then the loaded profile's values for the run.
@@ -49,88 +50,12 @@ static void DiscardDocument()
     SettingsDocument = nullptr;
 }
 
-// Skips from p to just past the first occurrence of token, or to end.
-static const char* SkipPast(const char* p, const char* end, const char* token)
-{
-    size_t n = strlen(token);
-    for (; p + n <= end; ++p)
-        if (memcmp(p, token, n) == 0) return p + n;
-    return end;
-}
-
-int MeasureXmlDepth(const char* text, size_t size)
-{
-    const char* p = text;
-    const char* end = text + size;
-    int depth = 0, deepest = 0;
-    while (p < end) {
-        if (*p != '<') {
-            ++p;
-            continue;
-        }
-        size_t left = size_t(end - p);
-        if (left >= 4 && memcmp(p, "<!--", 4) == 0) {
-            p = SkipPast(p + 4, end, "-->");
-        } else if (left >= 9 && memcmp(p, "<![CDATA[", 9) == 0) {
-            p = SkipPast(p + 9, end, "]]>");
-        } else if (left >= 2 && (p[1] == '?' || p[1] == '!')) {
-            p = SkipPast(p + 2, end, ">");
-        } else if (left >= 2 && p[1] == '/') {
-            if (depth > 0) --depth;
-            p = SkipPast(p + 2, end, ">");
-        } else {
-            // An opening tag: find its end outside quoted values.
-            const char* q = p + 1;
-            char quote = 0;
-            for (; q < end; ++q) {
-                if (quote) {
-                    if (*q == quote) quote = 0;
-                } else if (*q == '"' || *q == '\'') {
-                    quote = *q;
-                } else if (*q == '>') {
-                    break;
-                }
-            }
-            bool empty = q < end && q > p + 1 && q[-1] == '/';
-            if (!empty && ++depth > deepest) deepest = depth;
-            p = q < end ? q + 1 : end;
-        }
-    }
-    return deepest;
-}
-
-// A DOCTYPE with an internal subset makes the parser stop silently part-way.
-static bool HasInternalSubset(const char* text, size_t size)
-{
-    const char* end = text + size;
-    for (const char* p = text; p + 9 <= end; ++p) {
-        if (memcmp(p, "<!DOCTYPE", 9) != 0) continue;
-        for (const char* q = p + 9; q < end && *q != '>'; ++q)
-            if (*q == '[') return true;
-    }
-    return false;
-}
-
 // Reads and parses a settings document (a game path or a real one). Null when the file
 // is missing, too large, too deep, not XML, or has no Settings root element.
 static TiXmlDocument* ReadSettingsDocument(const char* path)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile(path, &bytes, MaxSettingsBytes)) return nullptr;
-    // Line ends become '\n' as the XML reader does when it loads a file itself.
     std::string text;
-    text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = char(bytes[i]);
-        if (c == '\r') {
-            text += '\n';
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            text += c;
-        }
-    }
-    if (MeasureXmlDepth(text.data(), text.size()) > MaxSettingsDepth) return nullptr;
-    if (HasInternalSubset(text.data(), text.size())) return nullptr;
+    if (!ReadXmlText(path, MaxSettingsBytes, MaxSettingsDepth, &text)) return nullptr;
     TiXmlDocument* doc = new TiXmlDocument();
     doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     TiXmlElement* root = doc->RootElement();

@@ -73,5 +73,3 @@ TiXmlElement* PreviousProfile(TiXmlElement* profile);
 TiXmlElement* CycleProfile(bool forward);
 // The name a profile element carries (its first child's text), or null.
 const char* ProfileName(TiXmlElement* profile);
-// Largest element nesting in XML text (comments, CDATA and quoted values skipped).
-int MeasureXmlDepth(const char* text, size_t size);

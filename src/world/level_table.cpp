@@ -5,13 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/game_path.h"
+#include "platform/xml_text.h"
 #include "ui/ranks.h"
 
 LevelRecord levelRecord;  // overwritten by every FindLevel
 int ColourCount = 0;      // set by every level start
+
+// A level table larger or deeper than this counts as corrupt (the XML parser has no
+// limits of its own); the game's own table is a few tens of kilobytes, three levels deep.
+static const size_t MaxLevelTableBytes = 4u << 20;
+static const int MaxLevelTableDepth = 100;
 
 static TiXmlDocument* levelTable = nullptr;  // from LoadLevelTable until the next call or FreeLevelTable
 
@@ -24,11 +31,10 @@ void FreeLevelTable()
 bool LoadLevelTable()
 {
     FreeLevelTable();
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile("Data\\levels.xml", &bytes)) return false;
-    bytes.push_back(0);  // the parser wants a terminated string
+    std::string text;
+    if (!ReadXmlText("Data\\levels.xml", MaxLevelTableBytes, MaxLevelTableDepth, &text)) return false;
     auto* doc = new TiXmlDocument();
-    doc->Parse(reinterpret_cast<const char*>(bytes.data()), nullptr, TIXML_ENCODING_UNKNOWN);
+    doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     if (doc->Error() || !doc->RootElement()) {
         delete doc;
         return false;

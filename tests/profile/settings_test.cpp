@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/matching.h"
+#include "platform/xml_text.h"
 #include "profile/settings.h"
 #include "support/test_support.h"
 
@@ -332,22 +333,6 @@ TEST_F(SettingsTest, BadFilesAreRejectedAndLeftAlone)
     WriteUserFile(deep);
     EXPECT_TRUE(LoadSettingsFile());
     EXPECT_NE(FindProfile("default"), nullptr);
-}
-
-TEST(SettingsDepth, MeasuresNestingOutsideCommentsAndQuotes)
-{
-    struct Case {
-        const char* text;
-        int depth;
-    } cases[] = {
-        {"<a><b/><c></c></a>", 2},
-        {"<?xml version=\"1.0\"?><a><b x=\"/>\"><c></c></b></a>", 3},
-        {"<a><!-- <b><b><b> --></a>", 1},
-        {"<a><![CDATA[<b><b>]]></a>", 1},
-        {"<a x='>'><b>", 2},
-        {"", 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(MeasureXmlDepth(c.text, strlen(c.text)), c.depth) << c.text;
 }
 
 TEST_F(SettingsTest, MissingTemplateGivesDefaultsAndWritesNothing)

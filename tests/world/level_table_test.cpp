@@ -154,13 +154,17 @@ TEST_F(LevelTableTest, UnusableLevelsAreRejected)
 
 TEST_F(LevelTableTest, ABrokenOrMissingFileHoldsNoTable)
 {
-    const char* files[] = {"<LEVELS><LEVEL Filename=\"a.a\">1</LEVEL>", "", "not xml at all"};
-    for (const char* text : files) {
+    std::string deep = "<LEVELS><LEVEL Filename=\"a.a\">1";
+    for (int i = 0; i < 60000; ++i) deep += "<FISH>";
+    const std::string files[] = {
+        "<LEVELS><LEVEL Filename=\"a.a\">1</LEVEL>", "", "not xml at all", deep,
+        "<!DOCTYPE LEVELS [<!ENTITY x \"y\">]><LEVELS><LEVEL Filename=\"a.a\">1</LEVEL></LEVELS>"};
+    for (const std::string& text : files) {
         Table("<LEVEL Filename=\"a.a\">1</LEVEL>");
         ASSERT_TRUE(FindLevel(1, &record));
         WriteTextFile(dir.File("Data/levels.xml"), text);
-        EXPECT_FALSE(LoadLevelTable()) << text;
-        EXPECT_FALSE(FindLevel(1, &record)) << text;
+        EXPECT_FALSE(LoadLevelTable()) << text.substr(0, 80);
+        EXPECT_FALSE(FindLevel(1, &record)) << text.substr(0, 80);
     }
     unlink(dir.File("Data/levels.xml").c_str());
     EXPECT_FALSE(LoadLevelTable());

@@ -1,0 +1,88 @@
+#include "platform/xml_text.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/game_path.h"
+
+// Skips from p to just past the first occurrence of token, or to end.
+static const char* SkipPast(const char* p, const char* end, const char* token)
+{
+    size_t n = strlen(token);
+    for (; p + n <= end; ++p)
+        if (memcmp(p, token, n) == 0) return p + n;
+    return end;
+}
+
+int MeasureXmlDepth(const char* text, size_t size)
+{
+    const char* p = text;
+    const char* end = text + size;
+    int depth = 0, deepest = 0;
+    while (p < end) {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        size_t left = size_t(end - p);
+        if (left >= 4 && memcmp(p, "<!--", 4) == 0) {
+            p = SkipPast(p + 4, end, "-->");
+        } else if (left >= 9 && memcmp(p, "<![CDATA[", 9) == 0) {
+            p = SkipPast(p + 9, end, "]]>");
+        } else if (left >= 2 && (p[1] == '?' || p[1] == '!')) {
+            p = SkipPast(p + 2, end, ">");
+        } else if (left >= 2 && p[1] == '/') {
+            if (depth > 0) --depth;
+            p = SkipPast(p + 2, end, ">");
+        } else {
+            // An opening tag: find its end outside quoted values.
+            const char* q = p + 1;
+            char quote = 0;
+            for (; q < end; ++q) {
+                if (quote) {
+                    if (*q == quote) quote = 0;
+                } else if (*q == '"' || *q == '\'') {
+                    quote = *q;
+                } else if (*q == '>') {
+                    break;
+                }
+            }
+            bool empty = q < end && q > p + 1 && q[-1] == '/';
+            if (!empty && ++depth > deepest) deepest = depth;
+            p = q < end ? q + 1 : end;
+        }
+    }
+    return deepest;
+}
+
+// A DOCTYPE with an internal subset makes the parser stop silently part-way.
+bool HasXmlInternalSubset(const char* text, size_t size)
+{
+    const char* end = text + size;
+    for (const char* p = text; p + 9 <= end; ++p) {
+        if (memcmp(p, "<!DOCTYPE", 9) != 0) continue;
+        for (const char* q = p + 9; q < end && *q != '>'; ++q)
+            if (*q == '[') return true;
+    }
+    return false;
+}
+
+bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::string* text)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFile(gamePath, &bytes, maxBytes)) return false;
+    text->clear();
+    text->reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = char(bytes[i]);
+        if (c == '\r') {
+            *text += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            *text += c;
+        }
+    }
+    return MeasureXmlDepth(text->data(), text->size()) <= maxDepth &&
+           !HasXmlInternalSubset(text->data(), text->size());
+}

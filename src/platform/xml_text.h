@@ -1,0 +1,16 @@
+// Reading XML data files safely before they reach the XML parser, which has no limits
+// of its own: it was seen to crash on files nested some 60 000 levels deep, and it stops
+// silently part-way at a DOCTYPE with an internal subset.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Largest element nesting in XML text (comments, CDATA and quoted values skipped).
+int MeasureXmlDepth(const char* text, size_t size);
+// True when a DOCTYPE declaration carries an internal subset ("[ ... ]").
+bool HasXmlInternalSubset(const char* text, size_t size);
+// Reads a game path into text with line ends made '\n' (as the parser does when it
+// loads a file itself). False when the file is missing, larger than maxBytes, nested
+// deeper than maxDepth or has an internal DOCTYPE subset: such a file counts as corrupt.
+bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::string* text);
