@@ -15,15 +15,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-namespace {
+#include "support/input_events.h"
 
-void SendKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = scancode;
-    PlatformInputEvent(&e);
-}
+namespace {
 
 class HotkeysTest : public ::testing::Test {
 protected:

@@ -7,42 +7,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/input_events.h"
+
 #include <vector>
 
 namespace {
-
-void SendButton(uint8_t button, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    PlatformInputEvent(&e);
-}
-
-void SendKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = scancode;
-    PlatformInputEvent(&e);
-}
-
-void SendMotion(int dx, int dy)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    PlatformInputEvent(&e);
-}
-
-void SendFocus(bool gained)
-{
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    PlatformInputEvent(&e);
-}
 
 // Creates the devices and runs the two polls that acquire keyboard and mouse.
 void StartInput()

@@ -4,23 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/input_events.h"
+
 namespace {
-
-void SendKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = scancode;
-    PlatformInputEvent(&e);
-}
-
-void SendFocus(bool gained)
-{
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    PlatformInputEvent(&e);
-}
 
 void OpenAndAcquireBoth()
 {
