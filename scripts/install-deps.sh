@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake pkg-config ninja-build
  libtinyxml-dev libopenal-dev libopenal1 libalut-dev libvorbis-dev libogg-dev
  libstb-dev fonts-dejavu-core fonts-dejavu-extra
  libgtest-dev googletest libbenchmark-dev
- xvfb xauth clang libclang-rt-14-dev xdg-utils"
+ xvfb xauth clang libclang-rt-14-dev xdg-utils desktop-file-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
