@@ -104,9 +104,9 @@ TEST(FontAtlas, GlyphCellsShareABaselineAndHoldTheirOwnInk)
 {
     FontFacePtr face = LoadFontFace(DejaVuPath("DejaVuSans.ttf"));
     ASSERT_TRUE(face);
-    FontAtlasSpec spec{"AgW|.", "t.dds", 30, 2, 1.2f};
+    FontAtlasLayout layout{"AgW|.", "t.dds", 30, 2, 1.2f};
     FontAtlas atlas;
-    ASSERT_TRUE(BuildFontAtlas(*face, spec, &atlas));
+    ASSERT_TRUE(BuildFontAtlas(*face, layout, &atlas));
     ASSERT_EQ(atlas.texture.width, 512);
     ASSERT_EQ(atlas.font.glyphs.size(), 5u);
     std::vector<bool> owned(size_t(512) * 512, false);

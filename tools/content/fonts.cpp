@@ -28,19 +28,19 @@ bool WriteFont(const std::string& root, const char* ttf, const char* name, float
         std::fprintf(stderr, "fonts: cannot read %s\n", ttf);
         return false;
     }
-    FontAtlasSpec spec;
-    spec.characters = PrintableCharacters();
-    spec.textureName = std::string(name) + ".dds";
-    spec.lineHeight = lineHeight;
-    spec.texelsPerUnit = 2;  // a 512-pixel texture addressed as 256: sharp when enlarged
-    spec.outline = 1.2f;
+    FontAtlasLayout layout;
+    layout.characters = PrintableCharacters();
+    layout.textureName = std::string(name) + ".dds";
+    layout.lineHeight = lineHeight;
+    layout.texelsPerUnit = 2;  // a 512-pixel texture addressed as 256: sharp when enlarged
+    layout.outline = 1.2f;
     FontAtlas atlas;
-    if (!BuildFontAtlas(*face, spec, &atlas)) {
+    if (!BuildFontAtlas(*face, layout, &atlas)) {
         std::fprintf(stderr, "fonts: %s does not fit its texture\n", name);
         return false;
     }
     const std::string gfd = root + "/Fonts/" + name + ".gfd";
-    const std::string dds = root + "/Textures/" + spec.textureName;
+    const std::string dds = root + "/Textures/" + layout.textureName;
     return WriteGfdFile(gfd, atlas.font) &&
            WriteDdsFile(dds, atlas.texture.argb, atlas.texture.width, atlas.texture.height,
                         DDS_WRITE_ARGB8888, true);

@@ -249,10 +249,10 @@ void PaintBall(Image& image, float cx, float cy, float radius, const Rgba& colou
             if (r2 > 1.02f) continue;
             float nz = std::sqrt(std::max(0.0f, 1 - r2));
             float lambert = std::max(0.0f, -0.45f * dx - 0.55f * dy + 0.7f * nz);
-            float spec = std::pow(std::max(0.0f, -0.3f * dx - 0.4f * dy + 0.87f * nz), 40.0f);
+            float highlight = std::pow(std::max(0.0f, -0.3f * dx - 0.4f * dy + 0.87f * nz), 40.0f);
             Rgba c{colour.r * (0.3f + 0.8f * lambert), colour.g * (0.3f + 0.8f * lambert),
                    colour.b * (0.3f + 0.8f * lambert), 1};
-            c = MixRgba(c, {1, 1, 1, 1}, std::min(1.0f, spec));
+            c = MixRgba(c, {1, 1, 1, 1}, std::min(1.0f, highlight));
             float edge = std::clamp((1 - std::sqrt(r2)) * radius + 0.5f, 0.0f, 1.0f);
             BlendPixel(image, x, y, c, edge);
         }

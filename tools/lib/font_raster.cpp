@@ -104,22 +104,22 @@ std::vector<float> TextCoverage(int width, int height, const FontFace& face, con
     return cover;
 }
 
-bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* out)
+bool BuildFontAtlas(const FontFace& face, const FontAtlasLayout& layout, FontAtlas* out)
 {
-    const int k = spec.texelsPerUnit;
+    const int k = layout.texelsPerUnit;
     const int size = 256 * k;
     int ascent, descent, gap;
     stbtt_GetFontVMetrics(&face.info, &ascent, &descent, &gap);
     // The cell holds ascent to descent plus the outline above and below.
-    const int cellH = int(std::ceil(spec.lineHeight));
-    const float pad = spec.outline;
+    const int cellH = int(std::ceil(layout.lineHeight));
+    const float pad = layout.outline;
     const float pixelHeight = (float(cellH) - 2 * pad) * float(k);
     const float scale = stbtt_ScaleForPixelHeight(&face.info, pixelHeight);
     const float baseline = pad * float(k) + float(ascent) * scale;
 
     out->font = GfdFont{};
-    out->font.characters = spec.characters;
-    out->font.texture = spec.textureName;
+    out->font.characters = layout.characters;
+    out->font.texture = layout.textureName;
     std::vector<float> glyph(size_t(size) * size, 0.0f);
 
     // Cells are the glyph's advance plus a little room for the outline at the sides: the
@@ -127,7 +127,7 @@ bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* 
     // spread the letters.
     const float side = 0.5f;
     int penX = 1, penY = 1;
-    for (char ch : spec.characters) {
+    for (char ch : layout.characters) {
         int advance, bearing;
         stbtt_GetCodepointHMetrics(&face.info, (unsigned char)ch, &advance, &bearing);
         int w = int(std::lround(float(advance) * scale / float(k) + 0.2f + 2 * side));
@@ -152,7 +152,7 @@ bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* 
     // A soft outline: the glyph coverage widened and blurred, baked into alpha in black
     // under white glyphs, so text reads over light and dark backgrounds alike. Each cell
     // is blurred on its own so that no outline reaches into a neighbour's cell.
-    const int radius = std::max(1, int(std::lround(spec.outline * float(k))));
+    const int radius = std::max(1, int(std::lround(layout.outline * float(k))));
     std::vector<float> halo(glyph.size(), 0.0f), cell;
     for (const GfdGlyph& g : out->font.glyphs) {
         const int cw = g.w * k, ch = g.h * k;

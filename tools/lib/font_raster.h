@@ -30,7 +30,7 @@ std::vector<float> TextCoverage(int width, int height, const FontFace& face,
                                 const std::string& text, float pixelHeight, float x,
                                 float baselineY);
 
-struct FontAtlasSpec {
+struct FontAtlasLayout {
     std::string characters;   // glyph order, no blank
     std::string textureName;  // written into the description
     float lineHeight;         // glyph cell height in the 256 x 256 addressing
@@ -46,4 +46,4 @@ struct FontAtlas {
 // Packs every glyph into rows of the 256 x 256 addressing. Each rectangle spans the
 // glyph's advance and the whole line (ascent to descent), so that glyphs placed pen to
 // pen share a baseline. False when the glyphs do not fit.
-bool BuildFontAtlas(const FontFace& face, const FontAtlasSpec& spec, FontAtlas* out);
+bool BuildFontAtlas(const FontFace& face, const FontAtlasLayout& layout, FontAtlas* out);
