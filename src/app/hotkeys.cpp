@@ -10,20 +10,10 @@
 #include "ui/gui.h"
 #include "world/map_screen.h"
 
-// A key that is down and not blocked; sets its block to the current time so that the
-// same poll does not see it twice but the next one does.
-static bool KeyHeld(unsigned key)
-{
-    if (!input.keyboardReady || !(input.keyDown[key] & 0x80) || !(input.time > input.keyNextAllowed[key]))
-        return false;
-    input.keyNextAllowed[key] = input.time;
-    return true;
-}
-
 // The developer keys work only together with the right Shift key.
 static void RunDeveloperKeys()
 {
-    if (!KeyHeld(kKeyRightShift)) return;
+    if (!KeyPressed(kKeyRightShift, 0)) return;
     if (KeyPressed(kKeyF1, 0)) AimTimer = 15;
     if (KeyPressed(kKeyF2, 0)) {
         BombLoaded = 1;
@@ -46,7 +36,7 @@ void RunHotkeys(GfxDevice* device, Camera* camera)
     if (gui.visible) return;
     RunDeveloperKeys();
     // Holding P pauses again every frame; only a click or the countdown unpauses.
-    if (KeyHeld(kKeyP)) Paused = true;
+    if (KeyPressed(kKeyP, 0)) Paused = true;
     else if (KeyPressed(kKeyPause, 0) || KeyPressed(kKeySpace, 0)) Paused = true;
     if (camera) UpdateView(device, camera);
 }
