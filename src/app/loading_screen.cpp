@@ -94,7 +94,6 @@ bool RenderLevelLoadFrame(LoadingBar* bar, int level)
     GfxDevice* device = Assets.device;
     if (!device || !bar->bodyModel || !bar->barModel || level > 80) return false;
     bar->position = {0, 200, -200};
-    if (bar->progress >= 99) bar->progress = 99;
     GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF3C5064u, 1.0f);
     GfxBeginScene(device);
     GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
