@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "game/matching.h"
 #include "platform/atomic_file.h"
@@ -48,6 +47,16 @@ static void DiscardDocument()
 {
     delete SettingsDocument;
     SettingsDocument = nullptr;
+}
+
+// The text an element starts with: the Settings root names the last profile used this
+// way, and every Profile its own name. Null when it starts with anything else or is empty.
+static const char* LeadingText(TiXmlElement* element)
+{
+    if (!element) return nullptr;
+    TiXmlNode* first = element->FirstChild();
+    if (!first || !first->ToText() || !first->Value()[0]) return nullptr;
+    return first->Value();
 }
 
 // Reads and parses a settings document (a game path or a real one). Null when the file
@@ -89,20 +98,14 @@ bool LoadSettingsFile()
     DiscardDocument();
     SettingsDocument = ReadSettingsDocument(SettingsPath);
     if (!SettingsDocument) return false;
-    const char* last = nullptr;
-    if (TiXmlElement* settings = SettingsDocument->FirstChildElement("Settings"))
-        if (TiXmlNode* first = settings->FirstChild())
-            if (first->ToText() && first->Value()[0]) last = first->Value();
+    const char* last = LeadingText(SettingsDocument->FirstChildElement("Settings"));
     CopyName(CurrentProfileName, sizeof CurrentProfileName, last ? last : "default");
     return true;
 }
 
 const char* ProfileName(TiXmlElement* profile)
 {
-    if (!profile) return nullptr;
-    TiXmlNode* first = profile->FirstChild();
-    if (!first || !first->ToText() || !first->Value()[0]) return nullptr;
-    return first->Value();
+    return LeadingText(profile);
 }
 
 TiXmlElement* FindProfile(const char* name)
