@@ -5,6 +5,7 @@
 #include "audio/audio_device.h"
 #include "audio/sound.h"
 #include "audio/sound_bank.h"
+#include "lib/byte_writer.h"
 #include "lib/ogg_writer.h"
 
 #include <AL/al.h>
@@ -40,8 +41,8 @@ int OpenFileDescriptors()
 void WriteWavFile(const std::string& path, int rate, int frames)
 {
     std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { PutU32(&b, v); };
+    auto u16 = [&](uint16_t v) { PutU16(&b, v); };
     auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i])); };
     tag("RIFF"); u32(36 + frames * 2); tag("WAVE");
     tag("fmt "); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
