@@ -13,36 +13,15 @@ struct Tri {
 };
 static_assert(sizeof(Tri) == 9 * sizeof(float));
 
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+// Divides by the length rather than scaling by its inverse: the plane tests below
+// compare distances with zero, so the exact bits of the normal matter.
 Vec3 Normalised(Vec3 v)
 {
-    float len = std::sqrt(Dot(v, v));
+    float len = std::sqrt(Vec3Dot(v, v));
     if (len == 0) return v;
     return {v.x / len, v.y / len, v.z / len};
 }
 float Axis(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-Vec3 MapPoint(Vec3 p, const Mat4& m)
-{
-    float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
-    float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
-    float z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
-    float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-    if (w != 1 && w != 0) return {x / w, y / w, z / w};
-    return {x, y, z};
-}
-
-Vec3 MapDirection(Vec3 p, const Mat4& m)
-{
-    return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0],
-            p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1],
-            p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2]};
-}
 
 Vec3 Vertex(const float* tri, int k) { return {tri[3 * k], tri[3 * k + 1], tri[3 * k + 2]}; }
 
@@ -146,15 +125,16 @@ bool LeafTest(const PickNode* a, const PickNode* b, const Mat4& aToB, const Mat4
 {
     for (int i = 0; i < a->triangleCount; ++i) {
         const float* ta = a->triangles + 9 * i;
-        Vec3 va[3] = {MapPoint(Vertex(ta, 0), aToB), MapPoint(Vertex(ta, 1), aToB),
-                      MapPoint(Vertex(ta, 2), aToB)};
+        Vec3 va[3] = {Vec3TransformCoord(Vertex(ta, 0), aToB),
+                      Vec3TransformCoord(Vertex(ta, 1), aToB),
+                      Vec3TransformCoord(Vertex(ta, 2), aToB)};
         for (int j = 0; j < b->triangleCount; ++j) {
             const float* tb = b->triangles + 9 * j;
             Vec3 vb[3] = {Vertex(tb, 0), Vertex(tb, 1), Vertex(tb, 2)};
             if (!TrianglesIntersect(va, vb)) continue;
-            Vec3 n = Cross(Sub(vb[1], vb[0]), Sub(vb[2], vb[0]));
+            Vec3 n = Vec3Cross(Vec3Sub(vb[1], vb[0]), Vec3Sub(vb[2], vb[0]));
             if (outNormal) *outNormal = n;
-            Vec3 world = Normalised(MapDirection(n, bWorld));
+            Vec3 world = Normalised(Vec3TransformNormal(n, bWorld));
             if (std::fabs(world.y) < 0.96f) return true;
         }
     }
@@ -169,7 +149,7 @@ bool BoxesOverlap(const PickNode* a, const PickNode* b, const Mat4& aToB)
         Vec3 p = {(corner & 1) ? a->boxMax[0] : a->boxMin[0],
                   (corner & 2) ? a->boxMax[1] : a->boxMin[1],
                   (corner & 4) ? a->boxMax[2] : a->boxMin[2]};
-        Vec3 q = MapPoint(p, aToB);
+        Vec3 q = Vec3TransformCoord(p, aToB);
         for (int k = 0; k < 3; ++k) {
             float c = Axis(q, k);
             if (c < lo[k]) lo[k] = c;
@@ -212,21 +192,21 @@ void BuildPickTree(uint32_t triangleCount, PickNode* root, const void* vertices,
 
 bool TrianglesIntersect(const Vec3 a[3], const Vec3 b[3])
 {
-    Vec3 n1 = Normalised(Cross(Sub(a[1], a[0]), Sub(a[2], a[0])));
-    float d1 = -Dot(n1, a[0]);
-    float db[3] = {Dot(n1, b[0]) + d1, Dot(n1, b[1]) + d1, Dot(n1, b[2]) + d1};
+    Vec3 n1 = Normalised(Vec3Cross(Vec3Sub(a[1], a[0]), Vec3Sub(a[2], a[0])));
+    float d1 = -Vec3Dot(n1, a[0]);
+    float db[3] = {Vec3Dot(n1, b[0]) + d1, Vec3Dot(n1, b[1]) + d1, Vec3Dot(n1, b[2]) + d1};
     if ((db[0] > 0 && db[1] > 0 && db[2] > 0) || (db[0] < 0 && db[1] < 0 && db[2] < 0))
         return false;
 
-    Vec3 n2 = Normalised(Cross(Sub(b[1], b[0]), Sub(b[2], b[0])));
-    float d2 = -Dot(n2, b[0]);
-    float da[3] = {Dot(n2, a[0]) + d2, Dot(n2, a[1]) + d2, Dot(n2, a[2]) + d2};
+    Vec3 n2 = Normalised(Vec3Cross(Vec3Sub(b[1], b[0]), Vec3Sub(b[2], b[0])));
+    float d2 = -Vec3Dot(n2, b[0]);
+    float da[3] = {Vec3Dot(n2, a[0]) + d2, Vec3Dot(n2, a[1]) + d2, Vec3Dot(n2, a[2]) + d2};
     if ((da[0] > 0 && da[1] > 0 && da[2] > 0) || (da[0] < 0 && da[1] < 0 && da[2] < 0))
         return false;
 
     // Both triangles cross the line where the planes meet; compare their stretches of it
     // along the axis the line follows most closely.
-    Vec3 line = Cross(n1, n2);
+    Vec3 line = Vec3Cross(n1, n2);
     float lx = std::fabs(line.x), ly = std::fabs(line.y), lz = std::fabs(line.z);
     int axis;
     if (lx <= ly) axis = lz >= ly ? 2 : 1;
