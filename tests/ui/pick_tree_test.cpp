@@ -56,53 +56,6 @@ Mesh Spike(Vec3 tip, float length, float halfWidth = 1)
     return m;
 }
 
-Mat4 Identity()
-{
-    Mat4 m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
-    return m;
-}
-
-Mat4 Translation(float x, float y, float z)
-{
-    Mat4 m = Identity();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
-// Row-vector rotation about x.
-Mat4 RotationX(float a)
-{
-    Mat4 m = Identity();
-    m.m[1][1] = std::cos(a);
-    m.m[1][2] = std::sin(a);
-    m.m[2][1] = -std::sin(a);
-    m.m[2][2] = std::cos(a);
-    return m;
-}
-
-Mat4 RotationZ(float a)
-{
-    Mat4 m = Identity();
-    m.m[0][0] = std::cos(a);
-    m.m[0][1] = std::sin(a);
-    m.m[1][0] = -std::sin(a);
-    m.m[1][1] = std::cos(a);
-    return m;
-}
-
-// a then b, for row vectors.
-Mat4 MatMultiplyRows(const Mat4& a, const Mat4& b)
-{
-    Mat4 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
 void CollectLeaves(const PickNode* n, std::vector<const PickNode*>* out)
 {
     if (!n->left) {
@@ -245,14 +198,14 @@ TEST(TestPickTrees, SideFacesCountAndFlatTopsDoNot)
         bool hit;
     } cases[] = {
         // The spike stands up through the top face only.
-        {"through the top", Translation(0, 5, 0), Identity(), false},
+        {"through the top", MatTranslation(0, 5, 0), MatIdentity(), false},
         // Lying on its side the spike pokes out of the +x face.
-        {"through a side", MatMultiplyRows(RotationZ(-1.5707963f), Translation(5, 0, 0)), Identity(), true},
-        {"far away", Translation(50, 0, 0), Identity(), false},
+        {"through a side", MatMultiply(MatRotationZ(-1.5707963f), MatTranslation(5, 0, 0)), MatIdentity(), true},
+        {"far away", MatTranslation(50, 0, 0), MatIdentity(), false},
         // Turned a quarter about x in the world, the top face becomes a front face.
-        {"top turned to the front", Translation(0, 5, 0), RotationX(1.5707963f), true},
+        {"top turned to the front", MatTranslation(0, 5, 0), MatRotationX(1.5707963f), true},
         // Where the button stands does not tilt its faces.
-        {"through the top of a button placed far off", Translation(0, 5, 0), Translation(300, 40, 900), false},
+        {"through the top of a button placed far off", MatTranslation(0, 5, 0), MatTranslation(300, 40, 900), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +234,7 @@ TEST(TestPickTrees, TiltBeyondSixteenDegreesCounts)
         face.Add(p0, p2, p1);
         Tree target(face);
         Vec3 normal;
-        EXPECT_EQ(TestPickTrees(&picker.root, &target.root, Identity(), Identity(), &normal),
+        EXPECT_EQ(TestPickTrees(&picker.root, &target.root, MatIdentity(), MatIdentity(), &normal),
                   cosine < 0.96f);
         float len = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
         EXPECT_NEAR(std::fabs(normal.y) / len, cosine, 1e-4);
