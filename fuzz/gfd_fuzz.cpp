@@ -11,12 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ParseFontFile(data, size, &font)) return 0;
     static TextObject text;
     text = TextObject{};
-    text.glyphCount = font.glyphCount;
-    std::memcpy(text.characters, font.characters, sizeof text.characters);
-    std::memcpy(text.glyphX, font.x, sizeof text.glyphX);
-    std::memcpy(text.glyphY, font.y, sizeof text.glyphY);
-    std::memcpy(text.glyphW, font.w, sizeof text.glyphW);
-    std::memcpy(text.glyphH, font.h, sizeof text.glyphH);
+    SetTextGlyphs(&text, font);
     char line[MaxTextLength + 1];
     size_t n = std::strlen(font.characters);
     if (n > MaxTextLength) n = MaxTextLength;

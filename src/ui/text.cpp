@@ -149,17 +149,22 @@ const FontEntry* FindFont(const char* fileName)
     return entry;
 }
 
+void SetTextGlyphs(TextObject* object, const FontEntry& font)
+{
+    object->glyphCount = font.glyphCount;
+    std::memcpy(object->glyphX, font.x, sizeof object->glyphX);
+    std::memcpy(object->glyphY, font.y, sizeof object->glyphY);
+    std::memcpy(object->glyphW, font.w, sizeof object->glyphW);
+    std::memcpy(object->glyphH, font.h, sizeof object->glyphH);
+    std::memcpy(object->characters, font.characters, sizeof object->characters);
+}
+
 bool InitText(const char* text, TextObject* object, const char* name, const char* fontFile,
               uint32_t colour, float x, float y, float z, float angle, float scale)
 {
     const FontEntry* font = FindFont(fontFile);
     if (!font) return false;
-    object->glyphCount = font->glyphCount;
-    std::memcpy(object->glyphX, font->x, sizeof object->glyphX);
-    std::memcpy(object->glyphY, font->y, sizeof object->glyphY);
-    std::memcpy(object->glyphW, font->w, sizeof object->glyphW);
-    std::memcpy(object->glyphH, font->h, sizeof object->glyphH);
-    std::memcpy(object->characters, font->characters, sizeof object->characters);
+    SetTextGlyphs(object, *font);
     std::memcpy(object->textureName, font->textureName, sizeof object->textureName);
     object->texture = LoadTexture(object->textureName);
     object->x = x;

@@ -69,6 +69,8 @@ bool ParseFontFile(const uint8_t* data, size_t size, FontEntry* out);
 // file is missing or bad, or the cache is full.
 const FontEntry* FindFont(const char* fileName);
 
+// Gives the text object the font's characters and glyph rectangles (not its texture).
+void SetTextGlyphs(TextObject* object, const FontEntry& font);
 // Sets up a text object with a font and lays out the text centred on x. False when the
 // font cannot be had or the vertex buffer cannot be created; such an object draws
 // nothing.

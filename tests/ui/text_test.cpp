@@ -40,12 +40,7 @@ TextObject TextWithFont()
     FontEntry font;
     EXPECT_TRUE(ParseText(FontText("AB", 2), &font));
     TextObject t;
-    t.glyphCount = font.glyphCount;
-    std::memcpy(t.characters, font.characters, sizeof t.characters);
-    std::memcpy(t.glyphX, font.x, sizeof t.glyphX);
-    std::memcpy(t.glyphY, font.y, sizeof t.glyphY);
-    std::memcpy(t.glyphW, font.w, sizeof t.glyphW);
-    std::memcpy(t.glyphH, font.h, sizeof t.glyphH);
+    SetTextGlyphs(&t, font);
     return t;
 }
 
