@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <stb/stb_image_write.h>
+#include "lib/image.h"
 
 namespace fs = std::filesystem;
 
@@ -81,14 +81,11 @@ void MakeFolders(const std::string& path)
 
 std::string SaveTestPicture(const std::string& name, const uint32_t* argb, int width, int height)
 {
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
-        rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-        rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-        rgba[i * 4 + 2] = uint8_t(argb[i]);
-        rgba[i * 4 + 3] = uint8_t(argb[i] >> 24);
-    }
+    Image picture;
+    picture.width = width;
+    picture.height = height;
+    picture.argb.assign(argb, argb + size_t(width) * size_t(height));
     std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
-    stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
+    WritePngFile(path, picture);
     return path;
 }
