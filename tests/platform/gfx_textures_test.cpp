@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <stb/stb_image_write.h>
-
 #include "lib/dds_writer.h"
+#include "lib/jpeg_writer.h"
 #include "support/gfx_fixture.h"
 #include "support/test_support.h"
 
@@ -43,18 +42,6 @@ void DrawTextureFullScreen(GfxFixture& gfx, GfxTexture* t)
     GfxSetStageState(d, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
     GfxSetTexture(d, 0, t);
     DrawMeshQuad(d, -10, -10, 10, 10, 0);
-}
-
-std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, int h)
-{
-    std::vector<uint8_t> jpeg;
-    stbi_write_jpg_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-            out->insert(out->end(), (uint8_t*)data, (uint8_t*)data + size);
-        },
-        &jpeg, w, h, 3, rgb.data(), 95);
-    return jpeg;
 }
 
 struct GfxTextureTest : ::testing::Test {
@@ -138,13 +125,7 @@ TEST_F(GfxTextureTest, MissingMipChainIsGeneratedAndMipFilterNoneSamplesTheTop)
 
 TEST_F(GfxTextureTest, JpegLoadsOpaqueAndFromGamePaths)
 {
-    std::vector<uint8_t> rgb(16 * 16 * 3);
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-        rgb[i] = 200;
-        rgb[i + 1] = 100;
-        rgb[i + 2] = 50;
-    }
-    std::vector<uint8_t> jpeg = EncodeJpeg(rgb, 16, 16);
+    std::vector<uint8_t> jpeg = EncodeJpeg(MakeImage(16, 16, 0xFFC86432), 95);
     TempDir dir;
     WriteBinaryFile(dir.File("Textures/Splash1.JPG"), jpeg);
     char cwd[4096];
@@ -177,7 +158,7 @@ TEST_F(GfxTextureTest, CorruptImagesGiveNoTexture)
     EXPECT_EQ(GfxLoadTextureFromMemory(gfx.device, dds.data(), 2, 0), nullptr);
 
     // A JPEG whose frame header claims 65535 x 65535 pixels is refused before decoding.
-    std::vector<uint8_t> jpeg = EncodeJpeg(std::vector<uint8_t>(8 * 8 * 3, 128), 8, 8);
+    std::vector<uint8_t> jpeg = EncodeJpeg(MakeImage(8, 8, 0xFF808080), 95);
     GfxTexture* good = GfxLoadTextureFromMemory(gfx.device, jpeg.data(), jpeg.size(), 1);
     ASSERT_NE(good, nullptr);
     GfxReleaseTexture(good);
