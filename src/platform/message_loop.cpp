@@ -46,7 +46,7 @@ bool RegisterWindowClass(const char* name, WindowProcedure procedure, const char
                          const char* cursorPath)
 {
     if (!name || strlen(name) >= sizeof windowClasses[0].name || FindClass(name)) return false;
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!EnsurePlatformVideo()) return false;
     for (WindowClassRecord& c : windowClasses) {
         if (c.used) continue;
         CopyText(c.name, sizeof c.name, name);

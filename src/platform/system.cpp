@@ -114,7 +114,7 @@ bool GetExecutablePath(char* out, size_t outSize)
 
 bool GetScreenSize(int* width, int* height)
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!EnsurePlatformVideo()) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
     *width = mode.w;

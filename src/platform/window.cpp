@@ -12,7 +12,7 @@ static const char WindowDataKey[] = "PlatformWindow";
 // but is not reached by those messages.
 static PlatformWindow* liveWindows[16] = {};
 
-static bool EnsureVideo()
+bool EnsurePlatformVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -37,7 +37,7 @@ static SDL_Window* TryCreate(const PlatformWindowDesc& desc, int samples)
 
 PlatformWindow* CreatePlatformWindow(const PlatformWindowDesc& desc)
 {
-    if (!EnsureVideo()) return nullptr;
+    if (!EnsurePlatformVideo()) return nullptr;
     int samples = desc.multisampleSamples;
     SDL_Window* sdl = TryCreate(desc, samples);
     if (!sdl && samples > 0) {

@@ -19,6 +19,8 @@ struct PlatformWindow {
     bool closePosted = false;               // a close message is waiting; no second one
 };
 
+// Starts SDL's video subsystem unless it runs already; false without a video driver.
+bool EnsurePlatformVideo();
 SDL_Window* PlatformWindowSdl(PlatformWindow* window);
 // The PlatformWindow made for an SDL window, or null (not ours, or destroyed).
 PlatformWindow* PlatformWindowFromSdl(SDL_Window* sdl);
