@@ -3,20 +3,15 @@
 
 #include <SDL.h>
 
-#include <cstdint>
-
-struct PlatformWindow;
-
-using WindowProcedureFn = intptr_t (*)(PlatformWindow* window, uint32_t message, uintptr_t wParam,
-                                       intptr_t lParam);
+#include "platform/messages.h"
 
 struct PlatformWindow {
     SDL_Window* sdl;
     int samples;
-    WindowProcedureFn procedure = nullptr;  // null: the default procedure
-    SDL_Cursor* cursor = nullptr;           // the class cursor; null keeps the system one
-    bool minimizeRequested = false;         // until the window is shown or restored again
-    bool closePosted = false;               // a close message is waiting; no second one
+    WindowProcedure procedure = nullptr;  // null: the default procedure
+    SDL_Cursor* cursor = nullptr;         // the class cursor; null keeps the system one
+    bool minimizeRequested = false;       // until the window is shown or restored again
+    bool closePosted = false;             // a close message is waiting; no second one
 };
 
 // Starts SDL's video subsystem unless it runs already; false without a video driver.
