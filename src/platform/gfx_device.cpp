@@ -99,6 +99,15 @@ void ResolveFrame(GfxDevice* d)
                       d->params.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
+// The largest anisotropy the current context's driver offers; 1 when it has none.
+int QueryMaxAnisotropy()
+{
+    GLint aniso = 1;
+    if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic"))
+        glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
+    return aniso > 1 ? aniso : 1;
+}
+
 }  // namespace
 
 void GfxBindBackBuffer(GfxDevice* device)
@@ -129,16 +138,15 @@ bool GfxQueryAdapter(PlatformWindow* window, GfxAdapterInfo* out)
         temp = SDL_GL_CreateContext(sdl);
         if (!temp) return false;
     }
-    GLint samples = 0, aniso = 1;
+    GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic"))
-        glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
+    int aniso = QueryMaxAnisotropy();
     if (temp) {
         SDL_GL_DeleteContext(temp);
         if (previousWindow) SDL_GL_MakeCurrent(previousWindow, previous);
     }
     info.maxMultisampleSamples = samples > 1 ? samples : 0;
-    info.maxAnisotropy = aniso > 1 ? aniso : 1;
+    info.maxAnisotropy = aniso;
     *out = info;
     return true;
 }
@@ -162,10 +170,7 @@ GfxDevice* GfxCreateDevice(PlatformWindow* window, const GfxPresentParams& param
     glGetIntegerv(GL_SAMPLES, &windowSamples);
     d->windowMultisampled = windowSamples > 1;
     d->samples = d->windowMultisampled ? windowSamples : 0;
-    GLint aniso = 1;
-    if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic"))
-        glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
-    d->maxAnisotropy = aniso > 1 ? aniso : 1;
+    d->maxAnisotropy = QueryMaxAnisotropy();
     d->forcedState = GFX_OK;
 
     glGenTextures(1, &d->whiteTexture);
