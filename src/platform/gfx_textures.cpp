@@ -43,8 +43,6 @@ GfxFormat FromDds(DdsFormat f)
     }
 }
 
-int FullChain(int w, int h) { return DdsFullChainLevels(w, h); }
-
 // Binds t on unit 0 for an upload and tells the state cache so.
 void BindForUpload(GfxTexture* t)
 {
@@ -104,7 +102,7 @@ GfxTexture* LoadDds(GfxDevice* d, const uint8_t* data, size_t size, int levels)
     GlFormat gl;
     FormatOf(format, &gl);
     int fileLevels = img.levels;
-    int chain = FullChain(img.width, img.height);
+    int chain = DdsFullChainLevels(img.width, img.height);
     int want = levels <= 0 ? (fileLevels > 1 ? fileLevels : chain) : levels;
     if (want > chain) want = chain;
     int upload = want < fileLevels ? want : fileLevels;
@@ -140,7 +138,7 @@ GfxTexture* LoadJpeg(GfxDevice* d, const uint8_t* data, size_t size, int levels)
     if (w <= 0 || h <= 0 || w > kDdsMaxDimension || h > kDdsMaxDimension) return nullptr;
     stbi_uc* rgba = stbi_load_from_memory(data, (int)size, &w, &h, &comp, 4);
     if (!rgba) return nullptr;
-    int chain = FullChain(w, h);
+    int chain = DdsFullChainLevels(w, h);
     int want = levels <= 0 || levels > chain ? chain : levels;
     GfxTexture* t = NewTexture(d, w, h, want, GFX_FMT_X8R8G8B8, false);
     if (t) {
@@ -162,7 +160,7 @@ GfxTexture* GfxCreateTexture(GfxDevice* device, int width, int height, int level
     if (!device || !FormatOf(format, &gl)) return nullptr;
     if (renderTarget && gl.compressed) return nullptr;
     if (width <= 0 || height <= 0) return nullptr;
-    int chain = FullChain(width, height);
+    int chain = DdsFullChainLevels(width, height);
     if (levels <= 0 || levels > chain) levels = chain;
     GfxTexture* t = NewTexture(device, width, height, levels, format, renderTarget);
     if (!t) return nullptr;
