@@ -41,6 +41,20 @@ static std::string lastUrl;
 static int boxes = 0;
 static std::string lastBox;
 
+// Web pages and message boxes are counted instead of shown.
+static void CountUrlOpensAndBoxes()
+{
+    SetUrlOpenHook([](const char* url) {
+        ++urlOpens;
+        lastUrl = url;
+        return true;
+    });
+    SetMessageBoxHook([](PlatformWindow*, const char* caption, const char* text) {
+        ++boxes;
+        lastBox = std::string(caption) + ": " + text;
+    });
+}
+
 // theApp's window in a private install folder, on the offscreen video driver.
 struct WindowProcTest : ::testing::Test {
     TempDir install;
@@ -50,15 +64,7 @@ struct WindowProcTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
         ASSERT_EQ(chdir(install.path.c_str()), 0);
-        SetUrlOpenHook([](const char* url) {
-            ++urlOpens;
-            lastUrl = url;
-            return true;
-        });
-        SetMessageBoxHook([](PlatformWindow*, const char* caption, const char* text) {
-            ++boxes;
-            lastBox = std::string(caption) + ": " + text;
-        });
+        CountUrlOpensAndBoxes();
         ASSERT_TRUE(RegisterWindowClass("Quillcore", ForwardWindowMessage, nullptr, nullptr));
         PlatformWindowDesc desc{};
         desc.caption = "Abyssara";
@@ -210,15 +216,7 @@ struct RunTest : ::testing::Test {
         ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
         ASSERT_EQ(chdir(install.path.c_str()), 0);
         WriteTextFile(install.File("play.url"), "[InternetShortcut]\nURL=https://abyssara.example.org/\n");
-        SetUrlOpenHook([](const char* url) {
-            ++urlOpens;
-            lastUrl = url;
-            return true;
-        });
-        SetMessageBoxHook([](PlatformWindow*, const char* caption, const char* text) {
-            ++boxes;
-            lastBox = std::string(caption) + ": " + text;
-        });
+        CountUrlOpensAndBoxes();
     }
     void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
 };
