@@ -60,5 +60,6 @@ void ZoomCamera(float amount)
     float distance = Vec3Length(v);
     Vec3 u = Vec3Normalize(v);
     camera->eye = Vec3Add(camera->lookAt, Vec3Scale(u, distance + amount));
-    camera->view = MatLookAtLH(camera->eye, camera->lookAt, camera->up);
+    // The device gets the new view with the loop's next view update.
+    UpdateView(nullptr, camera);
 }
