@@ -19,8 +19,8 @@ public:
     qcSound& operator=(const qcSound&) = delete;
 
     // fileName is a game path ("Sound\\trackmenu.ogg"); ".wav" and ".ogg" in any letter
-    // case. False when the file is missing, not a sound, or there is no audio device;
-    // the source is then deleted again.
+    // case. False when the name is null, the file is missing or not a sound, or there is
+    // no audio device; the source is then deleted again.
     bool Load(const char* fileName, bool looping, bool streaming);
     // Refills the processed buffers of a stream; a looping stream goes on from the start
     // of its file without a gap. Does nothing for a one-shot.

@@ -55,7 +55,7 @@ bool PlaySound(const char* fileName, float factor)
     while (last->next) last = last->next;
     qcSound* sound = new qcSound;
     last->next = sound;
-    if (!fileName || !sound->Load(fileName, false, false)) {
+    if (!sound->Load(fileName, false, false)) {
         delete sound;
         last->next = nullptr;
         return false;
