@@ -2,21 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/atomic_file.h"
 #include "support/test_support.h"
-
-static int CountFiles(const std::string& folder)
-{
-    int n = 0;
-    for (auto& entry : std::filesystem::directory_iterator(folder)) {
-        (void)entry;
-        ++n;
-    }
-    return n;
-}
 
 TEST(AtomicFile, CommitReplacesAndAbandonKeepsTheOldFile)
 {

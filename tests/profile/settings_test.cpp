@@ -280,12 +280,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileIntact)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
     EXPECT_EQ(ReadTextFile(UserFile()), original);
-    int files = 0;
-    for (auto& entry : fs::directory_iterator(fs::path(UserFile()).parent_path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1) << "a temporary file was left behind";
+    EXPECT_EQ(CountFiles(fs::path(UserFile()).parent_path()), 1) << "a temporary file was left behind";
     // Without the limit the same save goes through.
     ASSERT_TRUE(SaveSettingsFile());
     EXPECT_NE(ReadTextFile(UserFile()).find("<Profile>player199"), std::string::npos);

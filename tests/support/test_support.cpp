@@ -89,3 +89,13 @@ std::string SaveTestPicture(const std::string& name, const uint32_t* argb, int w
     WritePngFile(path, picture);
     return path;
 }
+
+int CountFiles(const std::string& folder)
+{
+    int n = 0;
+    for (auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}

@@ -26,6 +26,8 @@ void WriteTextFile(const std::string& path, const std::string& text);
 void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string ReadTextFile(const std::string& path);
 void MakeFolders(const std::string& path);
+// The number of entries (files and folders) directly inside folder.
+int CountFiles(const std::string& folder);
 
 // Writes ARGB pixels (top row first) as a PNG into the test-output folder; returns its path.
 std::string SaveTestPicture(const std::string& name, const uint32_t* argb, int width, int height);
