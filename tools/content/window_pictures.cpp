@@ -1,6 +1,4 @@
 // The window's icon and mouse cursor, as PNG pictures in the install folder's Data folder.
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,13 +7,12 @@
 #include <vector>
 
 #include "content/content.h"
+#include "lib/image.h"
 
 namespace {
 
-struct Rgba {
-    float r, g, b, a;
-};
-
+// Pixels stay in floating point while the layers are painted, and are rounded once
+// when the picture is written.
 struct Picture {
     int size;
     std::vector<Rgba> pixels;
@@ -33,16 +30,6 @@ void Blend(Rgba& dst, Rgba src, float coverage)
     dst.g = (src.g * a + dst.g * dst.a * (1 - a)) / outA;
     dst.b = (src.b * a + dst.b * dst.a * (1 - a)) / outA;
     dst.a = outA;
-}
-
-Rgba Hex(uint32_t rgb, float a = 1)
-{
-    return {float((rgb >> 16) & 255) / 255.f, float((rgb >> 8) & 255) / 255.f, float(rgb & 255) / 255.f, a};
-}
-
-Rgba Mix(Rgba a, Rgba b, float t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 // Coverage of a disc at pixel (x, y), from 4 x 4 samples.
@@ -72,7 +59,7 @@ void DrawBall(Picture* pic, float cx, float cy, float radius, Rgba colour)
                         std::min(1.f, colour.b * light), 1};
             float hx = dx + 0.38f, hy = dy + 0.42f;
             float highlight = std::max(0.f, 1 - (hx * hx + hy * hy) / 0.06f);
-            shaded = Mix(shaded, Rgba{1, 1, 1, 1}, highlight * 0.9f);
+            shaded = MixRgba(shaded, Rgba{1, 1, 1, 1}, highlight * 0.9f);
             Blend(pic->At(x, y), shaded, coverage);
         }
 }
@@ -89,7 +76,7 @@ Picture MakeIcon()
             if (coverage <= 0) continue;
             float dx = (float(x) + 0.5f - c) / radius, dy = (float(y) + 0.5f - c * 0.6f) / radius;
             float t = std::clamp(1 - std::sqrt(dx * dx + dy * dy) * 0.8f, 0.f, 1.f);
-            Blend(pic.At(x, y), Mix(Hex(0x06324A), Hex(0x1D7FA3), t), coverage);
+            Blend(pic.At(x, y), MixRgba(RgbaFromHex(0x06324A), RgbaFromHex(0x1D7FA3), t), coverage);
         }
     // A sandy floor across the bottom of the badge.
     for (int y = 0; y < size; ++y)
@@ -98,17 +85,17 @@ Picture MakeIcon()
             if (float(y) < floorY) continue;
             float coverage = DiscCoverage(x, y, c, c, radius);
             float t = std::clamp((float(y) - floorY) / 12, 0.f, 1.f);
-            Blend(pic.At(x, y), Mix(Hex(0xE8D9B0), Hex(0xC8B48A), t), coverage);
+            Blend(pic.At(x, y), MixRgba(RgbaFromHex(0xE8D9B0), RgbaFromHex(0xC8B48A), t), coverage);
         }
     // A short train of three balls rolling over it.
-    DrawBall(&pic, 17, 38, 9, Hex(0xD8362B));
-    DrawBall(&pic, 32, 33, 9, Hex(0xF2C12E));
-    DrawBall(&pic, 47, 38, 9, Hex(0x3FB54A));
+    DrawBall(&pic, 17, 38, 9, RgbaFromHex(0xD8362B));
+    DrawBall(&pic, 32, 33, 9, RgbaFromHex(0xF2C12E));
+    DrawBall(&pic, 47, 38, 9, RgbaFromHex(0x3FB54A));
     // A thin light rim keeps the badge readable on dark panels.
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float ring = DiscCoverage(x, y, c, c, radius) - DiscCoverage(x, y, c, c, radius - 1.5f);
-            if (ring > 0) Blend(pic.At(x, y), Hex(0xBFE6F2, 0.85f), ring);
+            if (ring > 0) Blend(pic.At(x, y), RgbaFromHex(0xBFE6F2, 0.85f), ring);
         }
     return pic;
 }
@@ -149,9 +136,9 @@ Picture MakeCursor()
     };
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            Blend(pic.At(x, y), Hex(0x06324A, 0.95f), coverage(x, y, 1.2f));
+            Blend(pic.At(x, y), RgbaFromHex(0x06324A, 0.95f), coverage(x, y, 1.2f));
             float inner = coverage(x, y, 0);
-            Rgba fill = Mix(Hex(0xFFFFFF), Hex(0xBFE6F2), float(y) / 26);
+            Rgba fill = MixRgba(RgbaFromHex(0xFFFFFF), RgbaFromHex(0xBFE6F2), float(y) / 26);
             Blend(pic.At(x, y), fill, inner);
         }
     return pic;
@@ -159,15 +146,9 @@ Picture MakeCursor()
 
 bool WritePng(const std::string& path, const Picture& pic)
 {
-    std::vector<uint8_t> bytes(pic.pixels.size() * 4);
-    for (size_t i = 0; i < pic.pixels.size(); ++i) {
-        const Rgba& p = pic.pixels[i];
-        bytes[i * 4 + 0] = uint8_t(std::lround(std::clamp(p.r, 0.f, 1.f) * 255));
-        bytes[i * 4 + 1] = uint8_t(std::lround(std::clamp(p.g, 0.f, 1.f) * 255));
-        bytes[i * 4 + 2] = uint8_t(std::lround(std::clamp(p.b, 0.f, 1.f) * 255));
-        bytes[i * 4 + 3] = uint8_t(std::lround(std::clamp(p.a, 0.f, 1.f) * 255));
-    }
-    return stbi_write_png(path.c_str(), pic.size, pic.size, 4, bytes.data(), pic.size * 4) != 0;
+    Image image = MakeImage(pic.size, pic.size);
+    for (size_t i = 0; i < pic.pixels.size(); ++i) image.argb[i] = PackArgb(pic.pixels[i]);
+    return WritePngFile(path, image);
 }
 
 }  // namespace
