@@ -1,9 +1,10 @@
 #include "dds_writer.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include <stb/stb_dxt.h>
+
+#include "lib/file_bytes.h"
 
 namespace {
 
@@ -206,9 +207,5 @@ bool WriteDdsFile(const std::string& path, const std::vector<uint32_t>& argb, in
 {
     std::vector<uint8_t> bytes = EncodeDds(argb, width, height, format, mipChain);
     if (bytes.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return WriteFileBytes(path, bytes.data(), bytes.size());
 }

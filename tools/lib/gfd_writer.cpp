@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "lib/file_bytes.h"
+
 namespace {
 
 bool IsToken(const std::string& s, size_t maxLength)
@@ -31,8 +33,5 @@ bool WriteGfdFile(const std::string& path, const GfdFont& font)
 {
     std::string text = EncodeGfd(font);
     if (text.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteFileBytes(path, text.data(), text.size());
 }

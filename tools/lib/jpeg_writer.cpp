@@ -2,7 +2,7 @@
 
 #include <stb/stb_image_write.h>
 
-#include <cstdio>
+#include "lib/file_bytes.h"
 
 static void AppendBytes(void* context, void* data, int size)
 {
@@ -32,8 +32,5 @@ bool WriteJpegFile(const std::string& path, const Image& image, int quality)
 {
     std::vector<uint8_t> bytes = EncodeJpeg(image, quality);
     if (bytes.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteFileBytes(path, bytes.data(), bytes.size());
 }

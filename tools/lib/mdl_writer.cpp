@@ -1,9 +1,9 @@
 #include "lib/mdl_writer.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "lib/byte_writer.h"
+#include "lib/file_bytes.h"
 
 std::vector<uint8_t> EncodeMdl(const MdlFile& file)
 {
@@ -59,8 +59,5 @@ bool WriteMdlFile(const std::string& path, const MdlFile& file)
 {
     std::vector<uint8_t> bytes = EncodeMdl(file);
     if (bytes.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteFileBytes(path, bytes.data(), bytes.size());
 }

@@ -2,7 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
-#include <cstdio>
+#include "lib/file_bytes.h"
 
 static void AppendPage(const ogg_page& page, std::vector<uint8_t>* out)
 {
@@ -90,9 +90,5 @@ bool WriteOggVorbis(const std::string& path, const int16_t* samples, size_t fram
 {
     std::vector<uint8_t> bytes;
     if (!EncodeOggVorbis(samples, frameCount, params, &bytes)) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return WriteFileBytes(path, bytes.data(), bytes.size());
 }

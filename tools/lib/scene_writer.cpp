@@ -1,9 +1,9 @@
 #include "lib/scene_writer.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "lib/byte_writer.h"
+#include "lib/file_bytes.h"
 
 namespace {
 
@@ -50,8 +50,5 @@ bool WriteSceneFile(const std::string& path, const std::vector<SceneObjectRecord
 {
     std::vector<uint8_t> bytes = EncodeScene(objects);
     if (bytes.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteFileBytes(path, bytes.data(), bytes.size());
 }
