@@ -21,9 +21,6 @@ const int EffectRate = 44100;
 const double EffectPeakDb = -6.0;
 const float EffectQuality = 0.4f;
 
-// Note frequencies of the equal-tempered scale (A4 = 440 Hz, MIDI numbering).
-double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12); }
-
 VoicePlace At(double start, float amp, float pan = 0) { return VoicePlace{start, amp, pan, false}; }
 
 // --- bubbles and water -------------------------------------------------------------------

@@ -9,8 +9,6 @@ const int MajorScale[7] = {0, 2, 4, 5, 7, 9, 11};
 
 namespace {
 
-double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12); }
-
 VoicePlace Looped(double start, float amp, float pan) { return VoicePlace{start, amp, pan, true}; }
 
 int ScaleNote(int keyRoot, const int* scale, int step)

@@ -134,6 +134,8 @@ void PanGains(float pan, float* left, float* right)
     *right = float(std::sin(angle) * std::sqrt(2.0));
 }
 
+double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12); }
+
 Noise MakeNoise(uint32_t seed)
 {
     Noise n;

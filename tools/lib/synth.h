@@ -29,6 +29,9 @@ void MixPanned(Signal* s, long frame, float v, float pan, bool wrap);
 // The two gains MixPanned uses for a pan.
 void PanGains(float pan, float* left, float* right);
 
+// The frequency of a MIDI note number on the equal-tempered scale (A4 = 440 Hz).
+double Midi(double note);
+
 // xorshift32: a tiny generator whose sequence depends only on its seed.
 struct Noise {
     uint32_t state = 0x9E3779B9u;
