@@ -92,8 +92,7 @@ float SymbolDistance(Symbol symbol, float x, float y)
         return std::max(octagon, -bars);
     }
     case Symbol::Hourglass: {
-        float frame = std::min(std::max(std::fabs(x) - 0.55f, std::fabs(std::fabs(y) - 0.78f) - 0.08f),
-                               1e9f);
+        float frame = std::max(std::fabs(x) - 0.55f, std::fabs(std::fabs(y) - 0.78f) - 0.08f);
         float glass = std::max(std::fabs(x) - (0.08f + 0.45f * std::fabs(y) / 0.7f), std::fabs(y) - 0.7f);
         return std::min(frame, glass);
     }
