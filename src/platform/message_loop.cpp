@@ -20,7 +20,8 @@ static WindowClassRecord windowClasses[8];
 
 // Posted messages, oldest first. Up to 256 wait; further ones are dropped (the desktop
 // sends a handful per turn of the loop, which takes one per turn).
-static WindowMessage messageQueue[256];
+constexpr int kMessageQueueSize = 256;
+static WindowMessage messageQueue[kMessageQueueSize];
 static int queueHead = 0, queueCount = 0;
 // The quit message waits behind the queue; set by PostQuit, cleared when delivered.
 static bool quitPosted = false;
@@ -110,8 +111,8 @@ intptr_t SendWindowMessage(PlatformWindow* window, uint32_t id, uintptr_t wParam
 
 bool PostWindowMessage(PlatformWindow* window, uint32_t id, uintptr_t wParam, intptr_t lParam)
 {
-    if (queueCount == int(sizeof messageQueue / sizeof messageQueue[0])) return false;
-    int tail = (queueHead + queueCount) % int(sizeof messageQueue / sizeof messageQueue[0]);
+    if (queueCount == kMessageQueueSize) return false;
+    int tail = (queueHead + queueCount) % kMessageQueueSize;
     messageQueue[tail] = WindowMessage{window, id, wParam, lParam};
     ++queueCount;
     return true;
@@ -125,11 +126,10 @@ void PostQuit(int exitCode)
 
 void ForgetWindowMessages(PlatformWindow* window)
 {
-    const int size = int(sizeof messageQueue / sizeof messageQueue[0]);
     int kept = 0;
     for (int i = 0; i < queueCount; ++i) {
-        const WindowMessage& m = messageQueue[(queueHead + i) % size];
-        if (m.window != window) messageQueue[(queueHead + kept++) % size] = m;
+        const WindowMessage& m = messageQueue[(queueHead + i) % kMessageQueueSize];
+        if (m.window != window) messageQueue[(queueHead + kept++) % kMessageQueueSize] = m;
     }
     queueCount = kept;
 }
@@ -290,7 +290,7 @@ bool GetWindowMessage(WindowMessage* out)
         PumpEvents();
         if (queueCount > 0) {
             *out = messageQueue[queueHead];
-            queueHead = (queueHead + 1) % int(sizeof messageQueue / sizeof messageQueue[0]);
+            queueHead = (queueHead + 1) % kMessageQueueSize;
             --queueCount;
             return true;
         }
