@@ -389,6 +389,13 @@ void ApplyProjection(GfxDevice* d)
     GfxCountStateChange(d);
 }
 
+// A stage reads the vertex's own u v only when the layout has them and the stage asks
+// for coordinate set 0 without generation.
+bool UsesOwnTexcoords(const GfxDevice* d, int unit)
+{
+    return (d->fvf & GFX_FVF_TEX1) && d->stageState[unit][GFX_TSS_TEXCOORDINDEX] == 0;
+}
+
 void ApplyArrays(GfxDevice* d)
 {
     GfxVertexBuffer* vb = d->stream;
@@ -428,8 +435,7 @@ void ApplyArrays(GfxDevice* d)
     // Without vertex colours the colour is white, as the game expects with lighting off.
     if (!colours) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     for (int unit = 0; unit < kGfxStages; ++unit) {
-        uint32_t tci = d->stageState[unit][GFX_TSS_TEXCOORDINDEX];
-        bool own = (fvf & GFX_FVF_TEX1) && tci == 0;
+        bool own = UsesOwnTexcoords(d, unit);
         glClientActiveTexture(GL_TEXTURE0 + unit);
         if (own) glTexCoordPointer(2, GL_FLOAT, stride, base + offset);
         if (own != d->texcoordArrayOn[unit]) {
@@ -594,10 +600,8 @@ void GfxFlushStates(GfxDevice* d)
         else {
             // Stage changes can move a texture coordinate array between units.
             bool same = true;
-            for (int unit = 0; unit < kGfxStages; ++unit) {
-                bool own = (d->fvf & GFX_FVF_TEX1) && d->stageState[unit][GFX_TSS_TEXCOORDINDEX] == 0;
-                same = same && own == d->texcoordArrayOn[unit];
-            }
+            for (int unit = 0; unit < kGfxStages; ++unit)
+                same = same && UsesOwnTexcoords(d, unit) == d->texcoordArrayOn[unit];
             if (!same) ApplyArrays(d);
         }
     }
