@@ -284,8 +284,9 @@ GfxResult GfxClear(GfxDevice* device, uint32_t flags, uint32_t argb, float z)
     if (!device) return GFX_FAIL;
     GLbitfield mask = 0;
     if (flags & GFX_CLEAR_TARGET) {
-        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
-                     (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f);
+        GLfloat c[4];
+        GfxColourOf(argb, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & GFX_CLEAR_ZBUFFER) {

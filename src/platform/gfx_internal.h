@@ -157,6 +157,8 @@ void GfxFlushStates(GfxDevice* device);
 void GfxApplyViewport(GfxDevice* device, int width, int height);
 // Makes the back buffer the target of drawing again.
 void GfxBindBackBuffer(GfxDevice* device);
+// An ARGB word as OpenGL's red, green, blue, alpha in 0..1.
+void GfxColourOf(uint32_t argb, GLfloat out[4]);
 // Makes unit the active texture unit, unless it already is.
 void GfxSelectUnit(GfxDevice* device, int unit);
 // The OpenGL texture an active stage samples from.

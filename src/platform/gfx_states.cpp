@@ -39,14 +39,6 @@ void Toggle(GLenum cap, bool on)
     else glDisable(cap);
 }
 
-void ColourOf(uint32_t argb, GLfloat out[4])
-{
-    out[0] = ((argb >> 16) & 0xFF) / 255.0f;
-    out[1] = ((argb >> 8) & 0xFF) / 255.0f;
-    out[2] = (argb & 0xFF) / 255.0f;
-    out[3] = (argb >> 24) / 255.0f;
-}
-
 void ApplyCull(GfxDevice* d)
 {
     uint32_t mode = d->renderState[GFX_RS_CULLMODE];
@@ -90,7 +82,7 @@ void ApplyRenderState(GfxDevice* d, uint32_t state)
         break;
     case GFX_RS_AMBIENT: {
         GLfloat c[4];
-        ColourOf(v, c);
+        GfxColourOf(v, c);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, c);
         break;
     }
@@ -362,7 +354,7 @@ void ApplyStages(GfxDevice* d)
         if (d->boundTexture[unit]) ApplySampler(d, unit, d->boundTexture[unit]);
         if (d->unitFactor[unit] != factor) {
             GLfloat colour[4];
-            ColourOf(factor, colour);
+            GfxColourOf(factor, colour);
             GfxSelectUnit(d, unit);
             glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
             d->unitFactor[unit] = factor;
@@ -452,6 +444,14 @@ void ApplyArrays(GfxDevice* d)
 }
 
 }  // namespace
+
+void GfxColourOf(uint32_t argb, GLfloat out[4])
+{
+    out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = (argb & 0xFF) / 255.0f;
+    out[3] = (argb >> 24) / 255.0f;
+}
 
 void GfxSelectUnit(GfxDevice* device, int unit)
 {
