@@ -30,20 +30,15 @@ std::string TempDir::File(const std::string& relative) const
     return path + "/" + relative;
 }
 
-static void SetOrUnset(const char* name, const std::string& value)
-{
-    setenv(name, value.c_str(), 1);
-}
-
 IsolatedHome::IsolatedHome()
 {
     home = dir.File("home");
     data = dir.File("home/.local/share");
     config = dir.File("home/.config");
     fs::create_directories(home);
-    SetOrUnset("HOME", home);
-    SetOrUnset("XDG_DATA_HOME", data);
-    SetOrUnset("XDG_CONFIG_HOME", config);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 IsolatedHome::~IsolatedHome()
