@@ -83,26 +83,16 @@ TEST(InputDevice, EveryKeyCodeHasAtMostTheAliasesOfOneKeyPosition)
 TEST(InputDevice, MouseAxesAccumulateRelativeMotionWithoutBound)
 {
     OpenAndAcquireBoth();
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = 30000;
-    e.motion.yrel = -20000;
-    for (int i = 0; i < 100; ++i) PlatformInputEvent(&e);
-    e = SDL_Event{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_RIGHT;
-    PlatformInputEvent(&e);
+    for (int i = 0; i < 100; ++i) SendMotion(30000, -20000);
+    SendButton(SDL_BUTTON_RIGHT, true);
     MouseDeviceState state{};
     ASSERT_EQ(ReadMouseDevice(&state), kInputOk);
     EXPECT_EQ(state.x, 3000000);
     EXPECT_EQ(state.y, -2000000);
     EXPECT_EQ(state.buttons[0], 0);
     EXPECT_EQ(state.buttons[1], 0x80);
-    e.type = SDL_MOUSEBUTTONUP;
-    PlatformInputEvent(&e);
-    e.button.button = SDL_BUTTON_LEFT;
-    e.type = SDL_MOUSEBUTTONDOWN;
-    PlatformInputEvent(&e);
+    SendButton(SDL_BUTTON_RIGHT, false);
+    SendButton(SDL_BUTTON_LEFT, true);
     ASSERT_EQ(ReadMouseDevice(&state), kInputOk);
     EXPECT_EQ(state.buttons[0], 0x80);
     EXPECT_EQ(state.buttons[1], 0);
@@ -159,16 +149,10 @@ TEST(InputDevice, PressReleasedBeforeTheReadIsReportedOnce)
     OpenAndAcquireBoth();
     uint8_t keys[256] = {};
     MouseDeviceState mouse{};
-    auto button = [](uint8_t which, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = which;
-        PlatformInputEvent(&e);
-    };
     SendKey(SDL_SCANCODE_PAUSE, true);
     SendKey(SDL_SCANCODE_PAUSE, false);
-    button(SDL_BUTTON_LEFT, true);
-    button(SDL_BUTTON_LEFT, false);
+    SendButton(SDL_BUTTON_LEFT, true);
+    SendButton(SDL_BUTTON_LEFT, false);
     ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
     ASSERT_EQ(ReadMouseDevice(&mouse), kInputOk);
     EXPECT_EQ(keys[kKeyPause], 0x80);
