@@ -135,6 +135,15 @@ void DrawMeshTriangles(GfxDevice* d, const GfxMeshVertex* vertices, int count)
     DrawTemporary(d, vertices, count, GFX_FVF_MESH);
 }
 
+std::vector<GfxColouredVertex> ReadColouredVertices(GfxVertexBuffer* buffer, uint32_t count)
+{
+    uint32_t bytes = count * sizeof(GfxColouredVertex);
+    auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(buffer, 0, bytes, GFX_LOCK_READONLY));
+    std::vector<GfxColouredVertex> out(v, v + count);
+    GfxUnlockVertexBuffer(buffer);
+    return out;
+}
+
 void DrawColouredTriangles(GfxDevice* d, const GfxColouredVertex* vertices, int count)
 {
     DrawTemporary(d, vertices, count, GFX_FVF_COLOURED);

@@ -43,6 +43,9 @@ uint32_t PixelAt(const GfxFixture& fixture, const std::vector<uint32_t>& picture
 bool ColoursNear(uint32_t a, uint32_t b, int tolerance);
 std::string ColourText(uint32_t argb);
 
+// Copies the first count vertices out of a buffer of coloured vertices.
+std::vector<GfxColouredVertex> ReadColouredVertices(GfxVertexBuffer* buffer, uint32_t count);
+
 // A camera that looks down +z from (0, 0, -10) at a 90-degree field of view, so the
 // plane z = 0 shows x and y in -10..10 across the picture (x right, y up).
 void SetTestCamera(GfxDevice* device, int width, int height);

@@ -20,14 +20,6 @@ struct LightRaysTest : ::testing::Test {
         srand(3);
     }
     void TearDown() override { ReleaseRayBuffer(&rays); }
-    std::vector<GfxColouredVertex> Vertices()
-    {
-        uint32_t bytes = rays.vertexCount * sizeof(GfxColouredVertex);
-        auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(rays.vertexBuffer, 0, bytes, GFX_LOCK_READONLY));
-        std::vector<GfxColouredVertex> out(v, v + rays.vertexCount);
-        GfxUnlockVertexBuffer(rays.vertexBuffer);
-        return out;
-    }
 };
 
 bool Same(const GfxColouredVertex& v, Vec3 p, float u, float w)
@@ -69,7 +61,7 @@ TEST_F(LightRaysTest, UpdateSwaysTheFarEndsAndJoinsTheRaysIntoOneStrip)
     float before[3];
     for (int i = 0; i < 3; i++) before[i] = rays.rays[i].phase;
     UpdateRays(&rays, 0.5f);
-    std::vector<GfxColouredVertex> v = Vertices();
+    std::vector<GfxColouredVertex> v = ReadColouredVertices(rays.vertexBuffer, uint32_t(rays.vertexCount));
     for (int i = 0; i < 3; i++) {
         const Ray& r = rays.rays[i];
         EXPECT_FLOAT_EQ(r.phase, before[i] + r.speed * 0.5f);

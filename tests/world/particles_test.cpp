@@ -37,14 +37,6 @@ struct ParticlesTest : ::testing::Test {
         for (uint32_t i = 0; i < e->capacity; i++) n += e->particles[i].spawned;
         return n;
     }
-    std::vector<GfxColouredVertex> Vertices(const Emitter* e)
-    {
-        uint32_t bytes = e->capacity * 4 * sizeof(GfxColouredVertex);
-        auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(e->vertexBuffer, 0, bytes, GFX_LOCK_READONLY));
-        std::vector<GfxColouredVertex> out(v, v + e->capacity * 4);
-        GfxUnlockVertexBuffer(e->vertexBuffer);
-        return out;
-    }
 };
 
 TEST_F(ParticlesTest, SpawnBudgetSpreadsTheStart)
@@ -89,7 +81,7 @@ TEST_F(ParticlesTest, QuadsFaceTheCameraAndFadeInTheirLastMoments)
     const float dt = 0.01f;
     for (int i = 0; i < 4; i++) e->particles[i].lifeLeft = cases[i].lifeLeft + dt;
     UpdateEmitters(&list, dt);
-    std::vector<GfxColouredVertex> v = Vertices(e);
+    std::vector<GfxColouredVertex> v = ReadColouredVertices(e->vertexBuffer, e->capacity * 4);
     for (int i = 0; i < 4; i++) {
         const Particle& p = e->particles[i];
         Vec3 centre = Vec3TransformCoord(p.position, view);
