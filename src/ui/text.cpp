@@ -300,10 +300,6 @@ void UpdatePopupTexts(PopupList* list, float dt)
 
 void DrawPopupTexts(PopupList* list)
 {
-    GfxDevice* device = Assets.device;
-    if (!device) return;
-    GfxSetStageState(device, 0, GFX_TSS_MIPFILTER, GFX_TEXF_NONE);
     for (TextObject* popup : list->slots)
         if (popup) DrawText(popup, 0, 60 * popup->age, 0, true, false);
-    GfxSetStageState(device, 0, GFX_TSS_MIPFILTER, GFX_TEXF_LINEAR);
 }
