@@ -30,6 +30,16 @@ std::string TempDir::File(const std::string& relative) const
     return path + "/" + relative;
 }
 
+TempWorkingFolder::TempWorkingFolder() : previous(fs::current_path().string())
+{
+    fs::current_path(dir.path);
+}
+
+TempWorkingFolder::~TempWorkingFolder()
+{
+    fs::current_path(previous);
+}
+
 IsolatedHome::IsolatedHome()
 {
     home = dir.File("home");

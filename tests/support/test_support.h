@@ -13,6 +13,15 @@ struct TempDir {
     std::string File(const std::string& relative) const;
 };
 
+// A fresh temporary folder made the current directory for the life of the object; the
+// directory current before it is restored on destruction.
+struct TempWorkingFolder {
+    TempDir dir;
+    std::string previous;
+    TempWorkingFolder();
+    ~TempWorkingFolder();
+};
+
 // Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME into a temporary folder for the life of
 // the object, so tests never touch the real user's files.
 struct IsolatedHome {

@@ -44,15 +44,8 @@ TextObject TextWithFont()
     return t;
 }
 
-struct InstallFolder {
-    TempDir dir;
-    std::filesystem::path previous = std::filesystem::current_path();
-    InstallFolder()
-    {
-        std::filesystem::create_directories(dir.File("Fonts"));
-        std::filesystem::current_path(dir.path);
-    }
-    ~InstallFolder() { std::filesystem::current_path(previous); }
+struct InstallFolder : TempWorkingFolder {
+    InstallFolder() { std::filesystem::create_directories(dir.File("Fonts")); }
 };
 
 }  // namespace

@@ -22,15 +22,12 @@ constexpr int kSize = 64;
 constexpr uint32_t kBackground = 0xFF203040;
 
 // An install folder as the current directory and a device the asset store uses.
-struct Scene {
-    TempDir dir;
-    std::filesystem::path previous = std::filesystem::current_path();
+struct Scene : TempWorkingFolder {
     GfxFixture gfx;
     bool open = false;
 
     Scene()
     {
-        std::filesystem::current_path(dir.path);
         for (const char* sub : {"Textures", "Fonts", "Models/Common"})
             std::filesystem::create_directories(dir.File(sub));
         open = OpenGfxFixture(&gfx, kSize, kSize);
@@ -45,7 +42,6 @@ struct Scene {
         ShutdownAssetStore();
         Assets.device = nullptr;
         CloseGfxFixture(&gfx);
-        std::filesystem::current_path(previous);
     }
     void BeginFrame()
     {

@@ -13,15 +13,8 @@
 namespace {
 
 // Runs a test inside a fresh install folder.
-struct InstallFolder {
-    TempDir dir;
-    std::filesystem::path previous = std::filesystem::current_path();
-    InstallFolder() { std::filesystem::current_path(dir.path); }
-    ~InstallFolder()
-    {
-        ShutdownAssetStore();
-        std::filesystem::current_path(previous);
-    }
+struct InstallFolder : TempWorkingFolder {
+    ~InstallFolder() { ShutdownAssetStore(); }
     // A marker model (no geometry, so no device is needed) whose texture name records
     // the folder it was written to.
     void WriteMarker(const std::string& gamePath)

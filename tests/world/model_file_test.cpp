@@ -57,11 +57,7 @@ bool Parse(const char* path, const std::vector<uint8_t>& bytes, ModelFileContent
 constexpr size_t kTypeAt = 4, kBodyAt = 312;
 
 // Runs a test inside a fresh install folder.
-struct InstallFolder {
-    TempDir dir;
-    std::filesystem::path previous = std::filesystem::current_path();
-    InstallFolder() { std::filesystem::current_path(dir.path); }
-    ~InstallFolder() { std::filesystem::current_path(previous); }
+struct InstallFolder : TempWorkingFolder {
     void Write(const std::string& relative, const MdlFile& file)
     {
         std::filesystem::path p = dir.File(relative);
