@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/file_bytes.h"
 #include "lib/gfd_writer.h"
 #include "lib/mdl_writer.h"
 #ifdef SEED_DDS
@@ -15,10 +16,7 @@ namespace {
 
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
 MdlFile Box(int frames)
