@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "game/paths.h"
+#include "world/paths.h"
 #include "platform/math3d.h"
-#include "ui/pick_tree.h"
+#include "world/pick_tree.h"
 
 namespace {
 

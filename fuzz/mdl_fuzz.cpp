@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "game/paths.h"
-#include "ui/pick_tree.h"
+#include "world/paths.h"
+#include "world/pick_tree.h"
 #include "world/model_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/game_state.h"
+#include "world/game_state.h"
 #include "app/hotkeys.h"
 #include "audio/audio_device.h"
 #include "platform/game_path.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/camera.h"
+#include "world/camera.h"
 
 struct GfxDevice;
 struct PlatformWindow;

@@ -1,14 +1,14 @@
 #include "app/hotkeys.h"
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/input.h"
+#include "world/camera.h"
+#include "world/game_state.h"
+#include "world/input.h"
 #include "app/level_flow.h"
 #include "game/bonuses.h"
 #include "game/ship.h"
 #include "platform/input_device.h"
 #include "ui/gui.h"
-#include "world/map_screen.h"
+#include "ui/map_screen.h"
 
 // The developer keys work only together with the right Shift key.
 static void RunDeveloperKeys()

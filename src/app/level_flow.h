@@ -1,5 +1,10 @@
 // The level flow: starting, playing, losing and winning levels.
 #pragma once
 
-extern int WhirlpoolShots;     // whirlpool shots left; cleared at every level start and end
+struct LevelRecord;
+
 extern bool developerWinFlag;  // the level counts as won on the next frame of play
+
+// The start of play of a level: the level progress aims at the level's NumNeeds from
+// zero, and random ball colours are drawn from its NumColors.
+void ApplyLevelStart(const LevelRecord& record);

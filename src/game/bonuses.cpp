@@ -6,3 +6,4 @@ float SlowTimer = 0;
 float StopTimer = 0;
 float StopSecond = 0;
 float BackTimer = 0;
+int WhirlpoolShots = 3;

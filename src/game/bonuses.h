@@ -6,3 +6,4 @@ extern float SlowTimer;   // slow-down
 extern float StopTimer;   // trains stopped
 extern float StopSecond;  // the whole seconds of the stop counted down with a tick
 extern float BackTimer;   // trains moving back
+extern int WhirlpoolShots;  // whirlpool shots left; cleared at every level start and end

@@ -1,5 +1,7 @@
 // Insertion, matching and scoring.
 #pragma once
 
-extern int Score;       // the player's total points, carried from level to level; kept in the profile
+// Score, the player's total, is kept with the profile that loads and saves it.
+#include "profile/settings.h"
+
 extern int SkillBonus;  // combo points of the current level, counted into the statistics

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "game/matching.h"
 #include "platform/atomic_file.h"
 #include "platform/game_path.h"
 #include "platform/xml_text.h"
@@ -18,6 +17,7 @@
 
 // Defaults until a profile is loaded; then the loaded profile's values for the run.
 VideoSettingsRecord VideoSettings;
+int Score = 0;
 int SoundVol = 100;
 int MusicVol = 100;
 int ProfileRand = 0;

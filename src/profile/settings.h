@@ -18,6 +18,7 @@ struct VideoSettingsRecord {
 // All of these hold the built-in defaults until a profile is loaded, then that profile's
 // values for the rest of the run (a login loads another profile over them).
 extern VideoSettingsRecord VideoSettings;
+extern int Score;               // the player's total points, carried from level to level
 extern int SoundVol;            // percent, 0..100
 extern int MusicVol;            // percent, 0..100
 extern int ProfileRand;         // carried in the profile and written back unchanged

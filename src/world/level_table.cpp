@@ -10,7 +10,6 @@
 
 #include "platform/game_path.h"
 #include "platform/xml_text.h"
-#include "ui/ranks.h"
 
 LevelRecord levelRecord;  // overwritten by every FindLevel
 int ColourCount = 0;      // set by every level start
@@ -124,10 +123,4 @@ bool FindLevel(int n, LevelRecord* record)
         return ReadLevelElement(e, record);
     }
     return false;
-}
-
-void ApplyLevelStart(const LevelRecord& record)
-{
-    StartLevelProgress(record.numNeeds);
-    ColourCount = record.numColors;
 }

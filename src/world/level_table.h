@@ -49,7 +49,3 @@ void FreeLevelTable();
 // without Model or Texture (or one longer than 63 characters), a free-swimming FISH
 // without six Bounds numbers, or more than MaxFishGroups FISH elements.
 bool FindLevel(int n, LevelRecord* record);
-
-// The start of play of a level: the level progress aims at the level's NumNeeds from
-// zero, and random ball colours are drawn from its NumColors.
-void ApplyLevelStart(const LevelRecord& record);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/paths.h"
+#include "world/paths.h"
 #include "platform/game_path.h"
 #include "platform/gfx.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/math3d.h"
-#include "ui/pick_tree.h"
+#include "world/pick_tree.h"
 
 struct GfxDevice;
 struct GfxVertexBuffer;

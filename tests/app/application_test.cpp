@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/game_state.h"
+#include "world/game_state.h"
 #include "platform/gfx.h"
 #include "platform/messages.h"
 #include "platform/shell_open.h"

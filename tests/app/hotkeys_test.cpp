@@ -2,15 +2,15 @@
 // input devices.
 #include "app/hotkeys.h"
 
-#include "app/camera.h"
-#include "app/game_state.h"
-#include "app/input.h"
+#include "world/camera.h"
+#include "world/game_state.h"
+#include "world/input.h"
 #include "app/level_flow.h"
 #include "game/bonuses.h"
 #include "game/ship.h"
 #include "platform/input_device.h"
 #include "ui/gui.h"
-#include "world/map_screen.h"
+#include "ui/map_screen.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

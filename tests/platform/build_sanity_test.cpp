@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
+#include "world/game_state.h"
 
 // The game starts on the menu state with nothing paused.
 TEST(GameStateDefaults, StartOnMenuUnpaused)

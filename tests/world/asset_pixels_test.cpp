@@ -12,7 +12,7 @@
 #include "platform/gfx.h"
 #include "support/gfx_fixture.h"
 #include "support/test_support.h"
-#include "ui/text.h"
+#include "world/text.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "support/gfx_fixture.h"
-#include "app/loading_screen.h"
-#include "ui/text.h"
+#include "world/loading_screen.h"
+#include "world/text.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "support/test_support.h"
-#include "ui/ranks.h"
 #include "world/level_table.h"
 
 // Each case runs in a temporary install folder holding the level table it writes.
@@ -169,19 +168,4 @@ TEST_F(LevelTableTest, ABrokenOrMissingFileHoldsNoTable)
     unlink(dir.File("Data/levels.xml").c_str());
     EXPECT_FALSE(LoadLevelTable());
     EXPECT_FALSE(FindLevel(1, &record));
-}
-
-TEST_F(LevelTableTest, LevelStartAimsTheProgressAtTheGoal)
-{
-    Table("<LEVEL Filename=\"a.a\" NumColors=\"4\" NumNeeds=\"80\">1</LEVEL>");
-    ASSERT_TRUE(FindLevel(1, &record));
-    progressState.levelCount = 30;
-    progressState.levelPercent = 30;
-    progressState.LevelComplete = true;
-    ApplyLevelStart(record);
-    EXPECT_EQ(ColourCount, 4);
-    EXPECT_EQ(progressState.levelGoal, 80);
-    EXPECT_EQ(progressState.levelCount, 0);
-    EXPECT_EQ(progressState.levelPercent, 0.0f);
-    EXPECT_FALSE(progressState.LevelComplete);
 }

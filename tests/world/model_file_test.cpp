@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "game/paths.h"
+#include "world/paths.h"
 #include "platform/game_path.h"
 #include "lib/mdl_writer.h"
 #include "support/test_support.h"

@@ -10,7 +10,7 @@
 
 #include "app/preload_lists.h"
 #include "support/gfx_fixture.h"
-#include "ui/text.h"
+#include "world/text.h"
 #include "world/asset_store.h"
 
 TEST(InstalledFonts, HoldPrintableAsciiWithoutTheBlank)

@@ -1,4 +1,4 @@
-#include "app/loading_screen.h"
+#include "world/loading_screen.h"
 
 #include "platform/gfx.h"
 #include "world/asset_store.h"

@@ -1,4 +1,4 @@
-#include "app/hud_texts.h"
+#include "ui/hud_texts.h"
 
 // All made by CreateHudTexts at start-up and kept for the run.
 TextObject pauseHintText;
@@ -7,7 +7,6 @@ TextObject levelCaptionText;
 TextObject whirlpoolHintText;
 TextObject scoreText;
 TextObject levelTimeText;
-TextObject levelPercentText;
 
 bool CreateHudTexts()
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/camera.h"
-#include "app/loading_screen.h"
+#include "world/camera.h"
+#include "world/loading_screen.h"
 #include "platform/game_path.h"
 #include "platform/gfx.h"
 #include "support/gfx_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/input.h"
+#include "world/input.h"
 
 #include "platform/input_device.h"
 

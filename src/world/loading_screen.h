@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/math3d.h"
-#include "ui/text.h"
+#include "world/text.h"
 
 struct GfxTexture;
 struct Model;

@@ -1,6 +1,6 @@
 // Polling, click and key tests with their repeat delays, and the foreground rule, driven
 // by synthetic SDL events.
-#include "app/input.h"
+#include "world/input.h"
 
 #include "platform/input_device.h"
 

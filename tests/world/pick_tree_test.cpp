@@ -1,4 +1,4 @@
-#include "ui/pick_tree.h"
+#include "world/pick_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hud_texts.h"
+#include "ui/hud_texts.h"
 #include "audio/audio_device.h"
 #include "audio/sound_bank.h"
 #include "game/matching.h"
@@ -15,7 +15,7 @@
 #include "support/gfx_fixture.h"
 #include "support/test_support.h"
 #include "world/asset_store.h"
-#include "ui/ranks.h"
+#include "game/ranks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/text.h"
+#include "world/text.h"
 
 struct RankEntry {
     const char* name;      // shown by the panel, spaces as they stand
@@ -37,6 +37,8 @@ struct ProgressState {
 };
 
 extern ProgressState progressState;  // for the whole run; the level part is reset at every level start
+// The panel's level-percent text, rewritten by AddLevelProgress; made with the HUD texts.
+extern TextObject levelPercentText;
 
 // Sets up the three rank texts; the level bar aims at 100 from zero.
 void InitRankTexts();

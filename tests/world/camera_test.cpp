@@ -1,5 +1,5 @@
 // The camera's glide towards its targets, the shake, the zoom and the view it builds.
-#include "app/camera.h"
+#include "world/camera.h"
 
 #include "support/gfx_fixture.h"
 

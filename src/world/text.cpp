@@ -1,4 +1,4 @@
-#include "ui/text.h"
+#include "world/text.h"
 
 #include <cstdio>
 #include <cstring>

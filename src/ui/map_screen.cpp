@@ -1,3 +1,3 @@
-#include "world/map_screen.h"
+#include "ui/map_screen.h"
 
 int unlockedWaypoint = 0;  // set from the profile, raised by winning levels

@@ -1,4 +1,4 @@
-#include "app/camera.h"
+#include "world/camera.h"
 
 #include "platform/gfx.h"
 #include "platform/system.h"

@@ -1,8 +1,7 @@
-#include "ui/ranks.h"
+#include "game/ranks.h"
 
 #include <cstdio>
 
-#include "app/hud_texts.h"
 #include "audio/sound_bank.h"
 #include "game/matching.h"
 #include "platform/system.h"
@@ -21,6 +20,7 @@ const RankEntry rankTable[RankCount] = {
     {"Rank:  9.Whale", 4000000, "+2 shots to Whirlpool"},
 };
 
+TextObject levelPercentText;  // made with the HUD texts at start-up
 ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0, {}, {}, {}};  // the level part resets at every level start
 
 // Loading a profile recomputes the rank silently through this hook.

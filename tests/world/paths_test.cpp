@@ -1,4 +1,4 @@
-#include "game/paths.h"
+#include "world/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/game_state.h"
+#include "world/game_state.h"
 
 int gameState = Menu;
 bool Paused = false;
