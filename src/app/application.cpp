@@ -20,12 +20,19 @@ const char WindowIconPath[] = "Data\\icon.png";
 const char WindowCursorPath[] = "Data\\cursor.png";
 
 static const char WindowClassName[] = "Quillcore";
-// The object whose WindowProc receives the window's messages: the one constructed last.
+// The object whose WindowProc receives the window's messages: the one constructed last
+// that still exists.
 static CApplication* messageTarget = nullptr;
 
-CApplication::CApplication()
+CApplication::CApplication() : previousTarget(messageTarget)
 {
     messageTarget = this;
+}
+
+CApplication::~CApplication()
+{
+    // Messages must never reach an object that is gone.
+    if (messageTarget == this) messageTarget = previousTarget;
 }
 
 intptr_t ForwardWindowMessage(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -19,7 +19,7 @@ constexpr int32_t AppFail = int32_t(0x80004005u);
 class CApplication {
 public:
     CApplication();
-    virtual ~CApplication() = default;
+    virtual ~CApplication();
 
     // Window class, window, Init, message loop. 1 when the window or Init fails, else 0.
     virtual int Run(AppInstance instance);
@@ -37,6 +37,9 @@ public:
     PlatformWindow* hwnd = nullptr;
     AppInstance instance = nullptr;
     Camera camera;
+
+private:
+    CApplication* previousTarget;  // the message target before this object was made
 };
 
 class CDemoApp : public CApplication {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "game/ranks.h"
 #include "platform/game_path.h"
 #include "platform/install_path.h"
 #include "platform/system.h"
@@ -51,6 +52,8 @@ int ProbeDataFolder(const char* executablePath)
 
 void LoadStartupSettings()
 {
+    // Every profile load from here on recomputes the rank from the loaded score.
+    RankRecomputeHook = UpdateRank;
     LoadSettingsFile();
     if (!FindProfile(CurrentProfileName)) strcpy(CurrentProfileName, "default");
     LoadProfile(FindProfile(CurrentProfileName));

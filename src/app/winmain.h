@@ -8,7 +8,7 @@
 // file. 0 when found; -1 no install file; -2 no usable value in it; -3 the folder it
 // names has no data either.
 int ProbeDataFolder(const char* executablePath = nullptr);
-// Loads the settings file and the current profile ("default" when the stored one is
-// gone) and hands the window size to theApp.
+// Hooks the rank to profile loads, loads the settings file and the current profile
+// ("default" when the stored one is gone) and hands the window size to theApp.
 void LoadStartupSettings();
 int WinMain(int argc, char** argv);

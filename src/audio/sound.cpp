@@ -136,6 +136,25 @@ qcSound::~qcSound()
     if (file) std::fclose(file);
 }
 
+void qcSound::Unload()
+{
+    if (source) {
+        ALuint src = source;
+        alSourceStop(src);
+        alSourcei(src, AL_BUFFER, 0);
+        if (alIsSource(src)) alDeleteSources(1, &src);
+        source = 0;
+    }
+    if (decoderOpen) ov_clear(&decoder);
+    decoderOpen = false;
+    decoder = OggVorbis_File{};
+    comment = nullptr;
+    info = nullptr;
+    if (file) std::fclose(file);
+    file = nullptr;
+    looping = streaming = 0;
+}
+
 bool qcSound::Load(const char* fileName, bool loop, bool stream)
 {
     looping = loop ? 1 : 0;

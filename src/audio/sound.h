@@ -25,6 +25,9 @@ public:
     // Refills the processed buffers of a stream; a looping stream goes on from the start
     // of its file without a gap. Does nothing for a one-shot.
     void UpdateStream();
+    // Stops and deletes the source and closes the decoder and the file: the object is as
+    // new and can be loaded again. Its buffers stay in the audio device's cache.
+    void Unload();
 
     float velocity[3];
     float position[3];

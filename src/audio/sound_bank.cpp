@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-SoundBank soundBank;  // never reset: the table is read once, the list lives to the end
+SoundBank soundBank;  // whole run: the table is read once, the list lives to the end; see ResetSoundBank
 // Loaded once by start-up and kept until exit.
 qcSound crusherNoise;
 qcSound menuMusic;
@@ -91,4 +91,17 @@ void CollectFinishedSounds()
         if (alIsSource(source)) alDeleteSources(1, &source);
         delete sound;
     }
+}
+
+void ResetSoundBank()
+{
+    while (qcSound* sound = soundBank.head.next) {
+        soundBank.head.next = sound->next;
+        ALuint source = sound->source;
+        alSourceStop(source);
+        if (alIsSource(source)) alDeleteSources(1, &source);
+        delete sound;
+    }
+    for (qcSound* stream : {&crusherNoise, &menuMusic, &gameMusic}) stream->Unload();
+    soundBank.count = 0;
 }

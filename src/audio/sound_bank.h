@@ -22,6 +22,9 @@ extern qcSound crusherNoise;  // "Sound\\Crusher_Work.ogg"
 extern qcSound menuMusic;     // "Sound\\trackmenu.ogg"
 extern qcSound gameMusic;     // "Sound\\track01_48kbps.ogg"
 
+// Back to the start of the run: every one-shot stopped and deleted, the three streams
+// unloaded and the volume table empty.
+void ResetSoundBank();
 // Reads the name/percent pairs of "sounds.ini"; false when the file does not open.
 bool LoadSoundVolumes();
 // Plays fileName ("Sound\\Name.ogg") once at gain trunc(percent x max(factor, 0)) / 100,

@@ -1,9 +1,15 @@
 #include "game/bonuses.h"
 
-// All cleared when a life is lost or a level is won.
+// Level lifetime; see ResetBonusValues.
 float AimTimer = 0;
 float SlowTimer = 0;
 float StopTimer = 0;
 float StopSecond = 0;
 float BackTimer = 0;
 int WhirlpoolShots = 3;
+
+void ResetBonusValues()
+{
+    AimTimer = SlowTimer = StopTimer = StopSecond = BackTimer = 0;
+    WhirlpoolShots = 0;
+}

@@ -1,3 +1,8 @@
 #include "game/matching.h"
 
-int SkillBonus = 0;  // cleared when a level's statistics are shown
+int SkillBonus = 0;  // level lifetime; see ResetLevelScoring
+
+void ResetLevelScoring()
+{
+    SkillBonus = 0;
+}

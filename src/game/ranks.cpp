@@ -1,6 +1,7 @@
 #include "game/ranks.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "audio/sound_bank.h"
 #include "game/matching.h"
@@ -21,10 +22,7 @@ const RankEntry rankTable[RankCount] = {
 };
 
 TextObject levelPercentText;  // made with the HUD texts at start-up
-ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0, {}, {}, {}};  // the level part resets at every level start
-
-// Loading a profile recomputes the rank silently through this hook.
-static const bool rankHookSet = (RankRecomputeHook = UpdateRank, true);
+ProgressState progressState = {0, 0, 100, 0, 0, 0, false, 0, {}, {}, {}};  // see ResetProgress
 
 int RankOfScore(int32_t score)
 {
@@ -55,6 +53,21 @@ void InitRankTexts()
     SetText(0xFFFFCCCCu, &p.headingText, "New rank bonus:", -1, true);
     p.levelGoal = 100;
     p.levelPercent = 0;
+}
+
+void ResetProgress()
+{
+    ProgressState& p = progressState;
+    for (TextObject* text : {&p.rankText, &p.bonusText, &p.headingText, &levelPercentText}) {
+        FreeText(text);
+        *text = TextObject{};
+    }
+    p.levelPercent = p.rankPercent = 0;
+    p.levelGoal = 100;
+    p.levelCount = 0;
+    p.levelDoneTime = p.promotionTime = 0;
+    p.LevelComplete = false;
+    p.rank = 0;
 }
 
 void UpdateRank(bool silent)

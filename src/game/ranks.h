@@ -36,12 +36,18 @@ struct ProgressState {
     TextObject headingText;   // "New rank bonus:"
 };
 
-extern ProgressState progressState;  // for the whole run; the level part is reset at every level start
+// For the whole run. Its level part (level percent, count, LevelComplete) is of the
+// level's lifetime (ResetLevelProgress), the rank of the profile's (recomputed by
+// UpdateRank when a profile loads); ResetProgress empties the whole record.
+extern ProgressState progressState;
 // The panel's level-percent text, rewritten by AddLevelProgress; made with the HUD texts.
 extern TextObject levelPercentText;
 
 // Sets up the three rank texts; the level bar aims at 100 from zero.
 void InitRankTexts();
+// Back to the start of the run: the four texts released, rank 0 and both bars empty,
+// the level bar aiming at 100.
+void ResetProgress();
 // Follows the rank to the score. Silent: only stores it. Otherwise a new rank plays the
 // promotion sound, starts the panel's blinking and shows the rank's bonus; the rank
 // percent and the rank's name are brought up to date.

@@ -1,6 +1,11 @@
 #include "game/ship.h"
 
-// Reset when a level is left.
+// Level lifetime; see ClearHeldBalls.
 int CurrentBall = 0;
 int NextBall = 0;
 int BombLoaded = 0;
+
+void ClearHeldBalls()
+{
+    CurrentBall = NextBall = BombLoaded = 0;
+}

@@ -254,6 +254,11 @@ void SetInputDevicesAvailable(bool available)
     devices.available = available;
 }
 
+void ResetInputDevices()
+{
+    devices = InputDevices{};
+}
+
 bool PlatformWindowHasFocus()
 {
     return devices.focused;

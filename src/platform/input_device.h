@@ -48,6 +48,9 @@ int ReadMouseDevice(MouseDeviceState* state);
 
 // Test seam: a machine without input devices (opening fails while false).
 void SetInputDevicesAvailable(bool available);
+// Back to the state at the start of the run: both devices closed and available, the
+// window in front, nothing pressed, the mouse at 0.
+void ResetInputDevices();
 // Whether the window has input focus, as the focus events told.
 bool PlatformWindowHasFocus();
 

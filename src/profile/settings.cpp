@@ -15,7 +15,8 @@
 #include "platform/xml_text.h"
 #include "platform/user_folders.h"
 
-// Defaults until a profile is loaded; then the loaded profile's values for the run.
+// Profile lifetime: defaults until a profile is loaded, then the loaded profile's values
+// until the next load; ResetSettings gives the defaults back.
 VideoSettingsRecord VideoSettings;
 int Score = 0;
 int SoundVol = 100;
@@ -30,10 +31,11 @@ int BallsShoot = 0;
 int BallsKilled = 0;
 int BonusesCollect = 0;
 
+// Whole run: the file, where it lives and which profile is current.
 char CurrentProfileName[64] = "default";  // set by LoadSettingsFile, logins and cycling
 char SettingsPath[260] = "Data\\settings.xml";
 TiXmlDocument* SettingsDocument = nullptr;  // replaced only by LoadSettingsFile
-void (*RankRecomputeHook)(bool silent) = nullptr;
+void (*RankRecomputeHook)(bool silent) = nullptr;  // set by start-up
 
 
 static void CopyName(char* out, size_t outSize, const char* name)
@@ -47,6 +49,20 @@ static void DiscardDocument()
 {
     delete SettingsDocument;
     SettingsDocument = nullptr;
+}
+
+void ResetSettings()
+{
+    DiscardDocument();
+    CopyName(CurrentProfileName, sizeof CurrentProfileName, "default");
+    CopyName(SettingsPath, sizeof SettingsPath, "Data\\settings.xml");
+    VideoSettings = VideoSettingsRecord{};
+    Score = 0;
+    SoundVol = MusicVol = 100;
+    ProfileRand = ProfileLock = ProfileLevel = 0;
+    Difficulty = 1;
+    Lifes = 3;
+    TotalTimePlaying = BallsShoot = BallsKilled = BonusesCollect = 0;
 }
 
 // The text an element starts with: the Settings root names the last profile used this

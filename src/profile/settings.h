@@ -49,6 +49,9 @@ extern void (*RankRecomputeHook)(bool silent);
 constexpr size_t MaxSettingsBytes = 1u << 20;
 constexpr int MaxSettingsDepth = 100;
 
+// Back to the start of the run: no document, the built-in values, "default" as the
+// current profile and the install folder's file as the path. The hook stays.
+void ResetSettings();
 // Finds, creates from the template "Data\\Settings.xml" if needed, and parses the user's
 // settings file, and takes CurrentProfileName from it. False (no document) when the
 // folder cannot be made or the file or template cannot be read or written.

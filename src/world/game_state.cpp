@@ -1,7 +1,17 @@
 #include "world/game_state.h"
 
+// For the whole run; ResetFrameState gives them their start values again.
 int gameState = Menu;
 bool Paused = false;
 float slideOffset = 0.0f;
 float sceneBrightness = 1.0f;
 bool displayModeChangeRequested = false;
+
+void ResetFrameState()
+{
+    gameState = Menu;
+    Paused = false;
+    slideOffset = 0.0f;
+    sceneBrightness = 1.0f;
+    displayModeChangeRequested = false;
+}

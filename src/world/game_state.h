@@ -18,3 +18,6 @@ extern bool Paused;                       // stops the trains
 extern float slideOffset;                 // world units the scene is slid along x
 extern float sceneBrightness;             // 0.4 .. 1
 extern bool displayModeChangeRequested;   // the next frame resets the device
+
+// Puts all five back to their values at the start of the run.
+void ResetFrameState();

@@ -2,7 +2,7 @@
 
 #include "platform/input_device.h"
 
-InputState input;  // for the whole run; the devices are opened once at start-up
+InputState input;  // for the whole run; opened once at start-up, emptied by ReleaseInputDevices
 
 int CreateInputDevices(PlatformWindow* window)
 {
@@ -90,6 +90,5 @@ void ReleaseInputDevices()
 {
     if (input.keyboardOpen) CloseInputDevice(InputKeyboard);
     if (input.mouseOpen) CloseInputDevice(InputMouse);
-    input.keyboardOpen = input.mouseOpen = input.inputOpen = false;
-    input.keyboardReady = input.mouseReady = 0;
+    input = InputState{};
 }

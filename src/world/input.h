@@ -39,4 +39,6 @@ bool LeftButtonPressed(float delay);
 bool RightButtonPressed(float delay);
 // The same for a key code of platform/input_device.h.
 bool KeyPressed(unsigned key, float delay);
+// Closes the devices and empties the record: times, movement, buttons and keys as at the
+// start of the run.
 void ReleaseInputDevices();

@@ -12,7 +12,7 @@
 #include "platform/xml_text.h"
 
 LevelRecord levelRecord;  // overwritten by every FindLevel
-int ColourCount = 0;      // set by every level start
+int ColourCount = 0;      // set by every level start; see ResetColourCount
 
 // A level table larger or deeper than this counts as corrupt (the XML parser has no
 // limits of its own); the game's own table is a few tens of kilobytes, three levels deep.
@@ -20,6 +20,11 @@ static const size_t MaxLevelTableBytes = 4u << 20;
 static const int MaxLevelTableDepth = 100;
 
 static TiXmlDocument* levelTable = nullptr;  // from LoadLevelTable until the next call or FreeLevelTable
+
+void ResetColourCount()
+{
+    ColourCount = 0;
+}
 
 void FreeLevelTable()
 {

@@ -35,6 +35,8 @@ struct LevelRecord {
 
 extern LevelRecord levelRecord;  // overwritten by every lookup; read while the level runs
 extern int ColourCount;          // ball colours in play (0 .. ColourCount-1); set by the level start
+// ColourCount is of the level's lifetime: 0 between levels.
+void ResetColourCount();
 
 // Parses "Data\\levels.xml" into the held document, replacing any earlier one. False (and
 // no document held) when the file is missing or is not well-formed XML.

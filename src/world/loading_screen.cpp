@@ -4,10 +4,20 @@
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
+// Whole run; ResetLoadingScreen gives the start values back.
 LoadingBar loadingBar;            // set up once at start-up
 GfxTexture* splashTexture = nullptr;  // set and released by start-up around each splash image
 float splashFade = 0.0f;          // driven by the splash fades of start-up
 Model* logoModel = nullptr;       // loaded by start-up
+
+void ResetLoadingScreen()
+{
+    FreeText(&loadingBar.caption);
+    loadingBar = LoadingBar{};
+    splashTexture = nullptr;
+    splashFade = 0.0f;
+    logoModel = nullptr;
+}
 
 bool InitLoadingBar(LoadingBar* bar, float x, float y, float z)
 {

@@ -27,6 +27,10 @@ extern GfxTexture* splashTexture;   // the splash image being shown, or none; ow
 extern float splashFade;            // 0..1, the splash image's opacity
 extern Model* logoModel;            // "LogoKv", which the splash image covers
 
+// Back to the start of the run: the bar without models, textures or caption buffer, no
+// splash image or logo, and no fade. The models and textures stay in their caches and
+// the splash image with start-up, which owns it.
+void ResetLoadingScreen();
 // Loads the two bar models and their textures and makes the caption. False (and nothing
 // more set up) when either model is missing.
 bool InitLoadingBar(LoadingBar* bar, float x, float y, float z);

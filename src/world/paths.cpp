@@ -10,10 +10,20 @@
 
 static_assert(sizeof(Vec3) == 12, "path files store points as three packed floats");
 
-// Refilled on every level load; kept for the whole run.
+// Level lifetime: refilled on every level load, emptied by ResetPaths.
 PathBuffer PathBuffers[2] = {};
-// Reset to 0 when a scene begins to load.
+// Reset to 0 when a scene begins to load, and by ResetPaths.
 int PathFileCount = 0;
+
+void ResetPaths()
+{
+    for (PathBuffer& path : PathBuffers) {
+        path.count = 0;
+        path.totalLength = 0;
+        path.crusher = nullptr;
+    }
+    PathFileCount = 0;
+}
 
 void PreparePath(PathBuffer* path)
 {

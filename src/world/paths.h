@@ -27,6 +27,10 @@ extern PathBuffer PathBuffers[2];
 // a scene starts loading. Above 1 the level has two paths.
 extern int PathFileCount;
 
+// Level lifetime: both buffers emptied (no points, length 0, no crusher) and the path
+// files counted from 0 again.
+void ResetPaths();
+
 // Appends the sinking tail to the count raw points already stored and measures the
 // path. Fewer than two raw points give a path of length 0 without a tail.
 void PreparePath(PathBuffer* path);

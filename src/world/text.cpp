@@ -8,9 +8,10 @@
 #include "platform/gfx.h"
 #include "world/asset_store.h"
 
-// Filled as fonts are first used; kept for the whole run.
+// Whole run: filled as fonts are first used, emptied by ClearFontCache.
 FontCache Fonts = {};
-// Emptied as their pop-ups expire.
+// Emptied as their pop-ups expire. The level's are of the level lifetime: a level start
+// and end clear them.
 PopupList LevelPopups = {};
 PopupList MapPopups = {};
 
@@ -149,6 +150,11 @@ const FontEntry* FindFont(const char* fileName)
     return entry;
 }
 
+void ClearFontCache()
+{
+    Fonts = FontCache{};
+}
+
 void SetTextGlyphs(TextObject* object, const FontEntry& font)
 {
     object->glyphCount = font.glyphCount;
@@ -282,6 +288,16 @@ void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint3
         popup->age = 0;
         slot = popup;
         return;
+    }
+}
+
+void ClearPopupTexts(PopupList* list)
+{
+    for (TextObject*& slot : list->slots) {
+        if (!slot) continue;
+        FreeText(slot);
+        delete slot;
+        slot = nullptr;
     }
 }
 

@@ -28,7 +28,7 @@ struct FontCache {
     int count;
 };
 
-// Filled as fonts are first used; never emptied.
+// Filled as fonts are first used and kept for the run; emptied only by ClearFontCache.
 extern FontCache Fonts;
 
 struct TextObject {
@@ -69,6 +69,9 @@ bool ParseFontFile(const uint8_t* data, size_t size, FontEntry* out);
 // file is missing or bad, or the cache is full.
 const FontEntry* FindFont(const char* fileName);
 
+// Forgets every cached font (texts already set up keep their glyphs).
+void ClearFontCache();
+
 // Gives the text object the font's characters and glyph rectangles (not its texture).
 void SetTextGlyphs(TextObject* object, const FontEntry& font);
 // Sets up a text object with a font and lays out the text centred on x. False when the
@@ -88,6 +91,8 @@ void FreeText(TextObject* object);
 
 void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint32_t colour,
                   float x, float y, float z, float angle, float scale, float lifetime);
+// Deletes every pop-up of the list at once.
+void ClearPopupTexts(PopupList* list);
 // Ages every pop-up and deletes those older than their lifetime.
 void UpdatePopupTexts(PopupList* list, float dt);
 // Draws every pop-up risen by 60 units per second of its age, additively.

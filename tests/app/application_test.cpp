@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "world/game_state.h"
 #include "platform/gfx.h"
+#include "platform/input_device.h"
 #include "platform/messages.h"
 #include "platform/shell_open.h"
 #include "platform/system.h"
@@ -44,6 +45,9 @@ static std::string lastBox;
 // Web pages and message boxes are counted instead of shown.
 static void CountUrlOpensAndBoxes()
 {
+    urlOpens = boxes = 0;
+    lastUrl.clear();
+    lastBox.clear();
     SetUrlOpenHook([](const char* url) {
         ++urlOpens;
         lastUrl = url;
@@ -55,13 +59,34 @@ static void CountUrlOpensAndBoxes()
     });
 }
 
+// What a case leaves of an application: its window (destroyed without messages, which
+// would shut the audio down and post a quit), the window class, waiting messages, the
+// hooks and the frame's globals.
+static void LeaveNothingBehind(CApplication* app)
+{
+    if (app->device) GfxReleaseDevice(app->device);
+    app->device = nullptr;
+    if (app->hwnd) DestroyPlatformWindow(app->hwnd);
+    app->hwnd = nullptr;
+    app->active = false;
+    UnregisterWindowClass("Quillcore");
+    WindowMessage m;
+    while (PeekWindowMessage(&m)) GetWindowMessage(&m);
+    SetUrlOpenHook(nullptr);
+    SetMessageBoxHook(nullptr);
+    startupErrorFlag = false;
+    VideoSettings.Fullscreen = false;
+    ResetFrameState();
+    ResetInputDevices();  // the window's focus events reached the input devices
+}
+
 // theApp's window in a private install folder, on the offscreen video driver.
 struct WindowProcTest : ::testing::Test {
     TempDir install;
     char oldCwd[4096];
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        UseVideoDriver("offscreen");
         ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
         ASSERT_EQ(chdir(install.path.c_str()), 0);
         CountUrlOpensAndBoxes();
@@ -73,7 +98,11 @@ struct WindowProcTest : ::testing::Test {
         theApp.hwnd = CreateClassWindow("Quillcore", desc);
         ASSERT_NE(theApp.hwnd, nullptr);
     }
-    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
+    void TearDown() override
+    {
+        LeaveNothingBehind(&theApp);
+        ASSERT_EQ(chdir(oldCwd), 0);
+    }
     intptr_t Send(uint32_t id, uintptr_t wParam = 0, intptr_t lParam = 0)
     {
         return SendWindowMessage(theApp.hwnd, id, wParam, lParam);
@@ -211,6 +240,7 @@ struct CountingApp : CDemoApp {
 struct RunTest : ::testing::Test {
     TempDir install;
     char oldCwd[4096];
+    CountingApp app;
     void SetUp() override
     {
         ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
@@ -218,13 +248,16 @@ struct RunTest : ::testing::Test {
         WriteTextFile(install.File("play.url"), "[InternetShortcut]\nURL=https://abyssara.example.org/\n");
         CountUrlOpensAndBoxes();
     }
-    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
+    void TearDown() override
+    {
+        LeaveNothingBehind(&app);
+        ASSERT_EQ(chdir(oldCwd), 0);
+    }
 };
 
 TEST_F(RunTest, FailedResetsEndTheLoopAndSkipHotkeys)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    CountingApp app;
+    UseVideoDriver("offscreen");
     app.failAfterFrames = 3;
     EXPECT_EQ(app.Run(nullptr), 0);
     EXPECT_EQ(app.inits, 1);
@@ -237,8 +270,7 @@ TEST_F(RunTest, FailedResetsEndTheLoopAndSkipHotkeys)
 
 TEST_F(RunTest, ClosingReleasesTheDeviceBeforeTheWindowGoes)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    CountingApp app;
+    UseVideoDriver("offscreen");
     app.makeDevice = true;
     app.closeInInit = true;
     EXPECT_EQ(app.Run(nullptr), 0);
@@ -250,9 +282,8 @@ TEST_F(RunTest, ClosingReleasesTheDeviceBeforeTheWindowGoes)
 
 TEST_F(RunTest, AFailingInitEndsRunWithOne)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    UseVideoDriver("offscreen");
     std::remove(install.File("play.url").c_str());
-    CountingApp app;
     EXPECT_EQ(app.Run(nullptr), 1);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(app.frames, 0);
@@ -262,10 +293,9 @@ TEST_F(RunTest, AFailingInitEndsRunWithOne)
 TEST_F(RunTest, RealWindowOpensCentredAndClosesCleanly)
 {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    UseVideoDriver("x11");
     int screenW = 0, screenH = 0;
     ASSERT_TRUE(GetScreenSize(&screenW, &screenH));
-    CountingApp app;
     app.closeInInit = true;
     EXPECT_EQ(app.Run(nullptr), 0);
     EXPECT_EQ(app.initCaption, "Abyssara");

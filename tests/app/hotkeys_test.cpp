@@ -29,6 +29,14 @@ protected:
         gui.visible = false;
         Paused = false;
     }
+    void TearDown() override
+    {
+        ReleaseInputDevices();
+        ResetInputDevices();
+        ResetFrameState();
+        ResetLevelState();
+        unlockedWaypoint = 0;
+    }
     // One turn of the loop: the frame's poll, then the hotkeys.
     void Frame()
     {

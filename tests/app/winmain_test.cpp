@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/winmain.h"
+#include "game/ranks.h"
 #include "platform/system.h"
 #include "profile/settings.h"
 #include "support/test_support.h"
@@ -35,18 +36,27 @@ static void CountBoxes(PlatformWindow* owner, const char* caption, const char*)
 struct ProbeTest : ::testing::Test {
     IsolatedHome home;
     TempDir area;
+    ScopedEnv systemConfig{"XDG_CONFIG_DIRS", area.File("no-system-config").c_str()};
     char oldCwd[4096];
     void SetUp() override
     {
         ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
-        setenv("XDG_CONFIG_DIRS", area.File("no-system-config").c_str(), 1);
         MakeFolders(area.File("elsewhere"));
         MakeFolders(area.File("bin"));
         ASSERT_EQ(chdir(area.File("elsewhere").c_str()), 0);
         SetMessageBoxHook(CountBoxes);
         aboutBoxes = otherBoxes = 0;
     }
-    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
+    // The settings, the profile's rank and the window size as the run started with them.
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        ResetSettings();
+        UpdateRank(true);
+        theApp.width = 800;
+        theApp.height = 600;
+        ASSERT_EQ(chdir(oldCwd), 0);
+    }
     void MakeInstall(const std::string& folder) { WriteTextFile(area.File(folder + "/DATA/GUI.XML"), "<GUI></GUI>"); }
     void WriteInstallFile(const std::string& text)
     {
@@ -133,6 +143,24 @@ TEST_F(ProbeTest, WithoutAnyUsableProfileTheBuiltInSizeIsUsed)
     EXPECT_STREQ(CurrentProfileName, "default");
     EXPECT_EQ(theApp.width, 800);
     EXPECT_EQ(theApp.height, 600);
+}
+
+// The start-up the game runs recomputes the rank from the loaded profile's score,
+// silently: no promotion is announced for a score the player already had.
+TEST_F(ProbeTest, StartupSettingsGiveTheRankOfTheStoredScore)
+{
+    MakeInstall("elsewhere");
+    WriteTextFile(home.data + "/Korvath/Vemra/Settings.xml",
+                  "<Settings>diver<Profile>default<GameData Scores=\"0\" /></Profile>"
+                  "<Profile>diver<GameData Scores=\"450000\" /></Profile></Settings>");
+    ASSERT_EQ(ProbeDataFolder(Exe().c_str()), 0);
+    progressState.rank = 0;
+    progressState.promotionTime = 0;
+    LoadStartupSettings();
+    EXPECT_STREQ(CurrentProfileName, "diver");
+    EXPECT_EQ(Score, 450000);
+    EXPECT_EQ(progressState.rank, 3);
+    EXPECT_EQ(progressState.promotionTime, 0u);
 }
 
 // The built game copied away from its data: the process status carries the probe's code

@@ -14,8 +14,8 @@
 
 namespace {
 
-// OpenAL Soft reads its configuration once, at its first use in the process; every test
-// case runs in a process of its own.
+// OpenAL Soft reads its configuration once, at its first use in the process: a case
+// with a configuration of its own runs in a process of its own.
 void UseOpenAlConfig(const std::string& path, const std::string& text)
 {
     WriteTextFile(path, text);
@@ -63,6 +63,7 @@ using AudioDeviceTest = SoundFolderTest;
 
 TEST_F(AudioDeviceTest, WithoutAnOutputDeviceEverySoundCallIsHarmless)
 {
+    if (RunCaseInOwnProcess()) return;
     // The wave writer without a file to write is a driver that cannot open a device.
     UseOpenAlConfig(dir.File("alsoft.conf"), "[general]\ndrivers = wave\n[wave]\nfile =\n");
     WriteTone("Beep.ogg", 2000, 1, kTestRate, 440);
@@ -84,6 +85,7 @@ TEST_F(AudioDeviceTest, WithoutAnOutputDeviceEverySoundCallIsHarmless)
 
 TEST_F(AudioDeviceTest, WaveWriterCapturesAPlayedEffect)
 {
+    if (RunCaseInOwnProcess()) return;
     std::string capture = dir.File("mix.wav");
     UseOpenAlConfig(dir.File("alsoft.conf"),
                     "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"

@@ -47,6 +47,7 @@ void LoopbackTest::SetUp()
 
 void LoopbackTest::TearDown()
 {
+    ResetSoundBank();
     ShutdownAudio();
     SoundFolderTest::TearDown();
 }

@@ -12,7 +12,20 @@
 #include <string>
 #include <vector>
 
-TEST(GameSounds, StreamsAndEveryEffectLoadFromTheInstallFolder)
+namespace {
+
+struct GameSounds : ::testing::Test {
+    TempWorkingFolder back;  // brings the working folder back afterwards
+    void TearDown() override
+    {
+        ResetSoundBank();
+        ShutdownAudio();
+    }
+};
+
+}  // namespace
+
+TEST_F(GameSounds, StreamsAndEveryEffectLoadFromTheInstallFolder)
 {
     ASSERT_EQ(chdir(GAME_DIR), 0);
     ASSERT_TRUE(InitAudioLoopback(kTestRate));
@@ -64,5 +77,4 @@ TEST(GameSounds, StreamsAndEveryEffectLoadFromTheInstallFolder)
         quietest = std::min(quietest, ChannelRms(part, 0, 0, 441) + ChannelRms(part, 1, 0, 441));
     }
     EXPECT_GT(quietest, 0) << "not a single silent frame over 20 s";
-    ShutdownAudio();
 }

@@ -14,6 +14,7 @@
 #include "platform/game_path.h"
 #include "support/gfx_fixture.h"
 #include "support/test_support.h"
+#include "support/world_reset.h"
 #include "world/asset_store.h"
 #include "game/ranks.h"
 
@@ -32,7 +33,10 @@ struct RankSoundTest : ::testing::Test {
     }
     void TearDown() override
     {
+        ResetSoundBank();
         ShutdownAudio();
+        ResetProgress();
+        Score = 0;
         ASSERT_EQ(chdir(oldCwd), 0);
     }
     void WriteSound(const std::string& name)
@@ -71,7 +75,15 @@ TEST(RankOfScore, ThresholdsAndPercent)
     }
 }
 
-TEST(LevelProgress, FillsToTheGoalAndCompletesOnce)
+namespace {
+
+struct LevelProgress : ::testing::Test {
+    void TearDown() override { ResetProgress(); }
+};
+
+}  // namespace
+
+TEST_F(LevelProgress, FillsToTheGoalAndCompletesOnce)
 {
     StartLevelProgress(40);
     EXPECT_STREQ(levelPercentText.text, "0%");
@@ -99,7 +111,7 @@ TEST(LevelProgress, FillsToTheGoalAndCompletesOnce)
     EXPECT_EQ(progressState.levelGoal, 40);
 }
 
-TEST(LevelProgress, AGoalOfZeroIsMetWithoutDividing)
+TEST_F(LevelProgress, AGoalOfZeroIsMetWithoutDividing)
 {
     StartLevelProgress(0);
     AddLevelProgress(0);
@@ -119,6 +131,7 @@ TEST(RankTexts, PromotionShowsTheBonusCentredAndKeepsTheNamesLeftEdge)
         GTEST_SKIP() << "generated font Fonts/main_font.gfd not built";
     }
     GfxFixture gfx;
+    WorldCachesEmptier emptier;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 64, 64));
     Assets.device = gfx.device;
     InitRankTexts();
@@ -151,8 +164,8 @@ TEST(RankTexts, PromotionShowsTheBonusCentredAndKeepsTheNamesLeftEdge)
     UpdateRank(false);
     EXPECT_STREQ(name.text, "Rank: 5.Jellyfish");
     EXPECT_STREQ(bonus.text, "Nothing yet.");
-    for (TextObject* t : {&name, &bonus, &heading}) FreeText(t);
-    ShutdownAssetStore();
+    ResetProgress();
+    Score = 0;
     ASSERT_EQ(chdir(oldCwd), 0);
 }
 

@@ -4,13 +4,14 @@
 
 #include "platform/gfx.h"
 #include "platform/window.h"
+#include "support/test_support.h"
 
 // Full screen needs a real window system: this runs under Xvfb (the suite's wrapper)
 // and is skipped without a display.
 TEST(GfxWindow, FullScreenAndBackKeepTheConfiguredBackBuffer)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    UseVideoDriver("x11");
     PlatformWindowDesc desc = {};
     desc.caption = "Abyssara";
     desc.width = 640;

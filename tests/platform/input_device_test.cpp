@@ -16,9 +16,14 @@ void OpenAndAcquireBoth()
     ASSERT_EQ(AcquireInputDevice(InputMouse), kInputOk);
 }
 
+// Each case leaves the devices as the run started with them.
+struct InputDevice : ::testing::Test {
+    void TearDown() override { ResetInputDevices(); }
+};
+
 }  // namespace
 
-TEST(InputDevice, ScancodesLandOnTheirKeyCodes)
+TEST_F(InputDevice, ScancodesLandOnTheirKeyCodes)
 {
     OpenAndAcquireBoth();
     struct Case {
@@ -49,7 +54,7 @@ TEST(InputDevice, ScancodesLandOnTheirKeyCodes)
     }
 }
 
-TEST(InputDevice, EveryKeyCodeHasAtMostTheAliasesOfOneKeyPosition)
+TEST_F(InputDevice, EveryKeyCodeHasAtMostTheAliasesOfOneKeyPosition)
 {
     // Pressing every scancode in turn must never light two entries at once, and a key
     // reached by two scancodes must be one of the known shared positions.
@@ -80,7 +85,7 @@ TEST(InputDevice, EveryKeyCodeHasAtMostTheAliasesOfOneKeyPosition)
     EXPECT_GE(mapped, 104);
 }
 
-TEST(InputDevice, MouseAxesAccumulateRelativeMotionWithoutBound)
+TEST_F(InputDevice, MouseAxesAccumulateRelativeMotionWithoutBound)
 {
     OpenAndAcquireBoth();
     for (int i = 0; i < 100; ++i) SendMotion(30000, -20000);
@@ -98,7 +103,7 @@ TEST(InputDevice, MouseAxesAccumulateRelativeMotionWithoutBound)
     EXPECT_EQ(state.buttons[1], 0);
 }
 
-TEST(InputDevice, ReadsFailWithoutFocusUntilReacquired)
+TEST_F(InputDevice, ReadsFailWithoutFocusUntilReacquired)
 {
     OpenAndAcquireBoth();
     SendKey(SDL_SCANCODE_P, true);
@@ -126,7 +131,7 @@ TEST(InputDevice, ReadsFailWithoutFocusUntilReacquired)
     EXPECT_EQ(ReadMouseDevice(&mouse), kInputOk);
 }
 
-TEST(InputDevice, MissingOrClosedDevicesFail)
+TEST_F(InputDevice, MissingOrClosedDevicesFail)
 {
     uint8_t keys[256];
     MouseDeviceState mouse;
@@ -144,7 +149,7 @@ TEST(InputDevice, MissingOrClosedDevicesFail)
 
 // Pause sends its press and release together, and a quick tap can fall between two
 // frames: either still counts once.
-TEST(InputDevice, PressReleasedBeforeTheReadIsReportedOnce)
+TEST_F(InputDevice, PressReleasedBeforeTheReadIsReportedOnce)
 {
     OpenAndAcquireBoth();
     uint8_t keys[256] = {};

@@ -25,11 +25,22 @@ struct MessageLoopTest : ::testing::Test {
     PlatformWindow* window = nullptr;
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        UseVideoDriver("offscreen");
         received.clear();
         ASSERT_TRUE(RegisterWindowClass("Test", RecordingProcedure, nullptr, nullptr));
         window = MakeWindow();
         ASSERT_NE(window, nullptr);
+    }
+    // Leaves no class, window or message behind for the next case.
+    void TearDown() override
+    {
+        bool destroyed = false;
+        for (const WindowMessage& m : received)
+            if (m.window == window && m.id == MsgDestroy) destroyed = true;
+        if (!destroyed) DestroyPlatformWindow(window);
+        UnregisterWindowClass("Test");
+        WindowMessage m;
+        while (PeekWindowMessage(&m)) GetWindowMessage(&m);
     }
     static PlatformWindow* MakeWindow()
     {
@@ -192,6 +203,7 @@ TEST_F(MessageLoopTest, QueueDropsWhatOverflowsAndForgetsDestroyedWindows)
     PlatformWindow* other = MakeWindow();
     ASSERT_NE(other, nullptr);
     DestroyPlatformWindow(window);
+    window = other;  // the one left for the fixture to close
     EXPECT_TRUE(PostWindowMessage(other, MsgKeyDown, 'B', 1));
     WindowMessage m;
     ASSERT_TRUE(GetWindowMessage(&m));
@@ -215,15 +227,12 @@ TEST_F(MessageLoopTest, ClassesAreUniqueAndUnknownOnesMakeNoWindow)
 TEST(WindowPictures, IconAndCursorComeFromPicturesInTheInstallFolder)
 {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    TempDir install;
-    char oldCwd[4096];
-    ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
-    ASSERT_EQ(chdir(install.path.c_str()), 0);
-    MakeFolders(install.File("Data"));
+    UseVideoDriver("x11");
+    TempWorkingFolder install;
+    MakeFolders(install.dir.File("Data"));
     std::vector<uint8_t> rgba(32 * 32 * 4, 200);
-    ASSERT_NE(stbi_write_png(install.File("Data/Icon.png").c_str(), 32, 32, 4, rgba.data(), 32 * 4), 0);
-    WriteTextFile(install.File("Data/broken.png"), "not a picture");
+    ASSERT_NE(stbi_write_png(install.dir.File("Data/Icon.png").c_str(), 32, 32, 4, rgba.data(), 32 * 4), 0);
+    WriteTextFile(install.dir.File("Data/broken.png"), "not a picture");
     PlatformWindowDesc desc{};
     desc.caption = "Pictures";
     desc.width = 64;
@@ -242,5 +251,4 @@ TEST(WindowPictures, IconAndCursorComeFromPicturesInTheInstallFolder)
     EXPECT_TRUE(SetPlatformWindowIcon(window, GAME_DIR "/Data/icon.png"));
     EXPECT_TRUE(SetPlatformWindowCursor(window, GAME_DIR "/Data/cursor.png"));
     DestroyPlatformWindow(window);
-    ASSERT_EQ(chdir(oldCwd), 0);
 }

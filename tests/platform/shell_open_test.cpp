@@ -39,7 +39,11 @@ struct UrlShortcutTest : ::testing::Test {
         openedUrl.clear();
         openCount = 0;
     }
-    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
+    void TearDown() override
+    {
+        SetUrlOpenHook(nullptr);
+        ASSERT_EQ(chdir(oldCwd), 0);
+    }
 };
 
 TEST_F(UrlShortcutTest, ReadsTheUrlLineOfAnInternetShortcut)
@@ -72,7 +76,7 @@ TEST_F(UrlShortcutTest, StartsXdgOpenWithTheUrlAsOneArgument)
                   "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > " + record + ".part && mv " + record +
                       ".part " + record + "\n");
     chmod((bin + "/xdg-open").c_str(), 0755);
-    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    ScopedEnv path("PATH", (bin + ":/usr/bin:/bin").c_str());
     const std::string url = "https://example.org/a;touch${IFS}pwned&b=$(id)";
     WriteTextFile(dir.File("play.url"), "[InternetShortcut]\nURL=" + url + "\n");
     ASSERT_TRUE(OpenUrlShortcut("play.url"));

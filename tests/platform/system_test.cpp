@@ -40,6 +40,7 @@ TEST(SystemServices, MessageBoxHookReceivesTheBoxInsteadOfShowingIt)
 
 TEST(SystemServices, CurrentFolderRoundTripsAndRefusesSmallBuffers)
 {
+    TempWorkingFolder back;  // brings the working folder back afterwards
     TempDir dir;
     ASSERT_TRUE(SetCurrentFolder(dir.path.c_str()));
     char cwd[4096];
@@ -64,7 +65,7 @@ TEST(SystemServices, ExecutablePathNamesThisProgram)
 
 TEST(SystemServices, ScreenSizeComesFromTheVideoDriver)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    UseVideoDriver("offscreen");
     int w = 0, h = 0;
     ASSERT_TRUE(GetScreenSize(&w, &h));
     // The offscreen driver reports a fixed desktop.

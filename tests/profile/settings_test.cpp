@@ -43,7 +43,11 @@ struct SettingsTest : ::testing::Test {
         ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
         ASSERT_EQ(chdir(install.path.c_str()), 0);
     }
-    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
+    void TearDown() override
+    {
+        ResetSettings();
+        ASSERT_EQ(chdir(oldCwd), 0);
+    }
     std::string UserFile() const { return home.data + "/Korvath/Vemra/Settings.xml"; }
     void WriteTemplate(const std::string& text) { WriteTextFile(install.File("Data/Settings.xml"), text); }
     void WriteUserFile(const std::string& text) { WriteTextFile(UserFile(), text); }

@@ -12,7 +12,7 @@ GfxFixture::~GfxFixture() { CloseGfxFixture(this); }
 
 bool OpenGfxFixture(GfxFixture* f, int width, int height, int multisampleSamples)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    UseVideoDriver("offscreen");
     PlatformWindowDesc desc = {};
     desc.caption = "test";
     desc.width = width;

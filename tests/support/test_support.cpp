@@ -1,6 +1,12 @@
 #include "support/test_support.h"
 
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +15,7 @@
 
 #include "lib/image.h"
 
+extern char** environ;
 namespace fs = std::filesystem;
 
 TempDir::TempDir()
@@ -40,6 +47,22 @@ TempWorkingFolder::~TempWorkingFolder()
     fs::current_path(previous);
 }
 
+ScopedEnv::ScopedEnv(const char* variable, const char* value) : name(variable)
+{
+    if (const char* old = getenv(variable)) {
+        hadPrevious = true;
+        previous = old;
+    }
+    if (value) setenv(variable, value, 1);
+    else unsetenv(variable);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (hadPrevious) setenv(name.c_str(), previous.c_str(), 1);
+    else unsetenv(name.c_str());
+}
+
 IsolatedHome::IsolatedHome()
 {
     home = dir.File("home");
@@ -51,10 +74,35 @@ IsolatedHome::IsolatedHome()
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
-IsolatedHome::~IsolatedHome()
+void UseVideoDriver(const char* driver)
 {
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
+    setenv("SDL_VIDEODRIVER", driver, 1);
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current && std::strcmp(current, driver) == 0) return;
+    for (Uint32 id = 1; id < 256; ++id)
+        if (SDL_GetWindowFromID(id)) ADD_FAILURE() << "a window of an earlier case is still open";
+    while (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool RunCaseInOwnProcess()
+{
+    static const char ChildMark[] = "ABYSSARA_OWN_PROCESS_CASE";
+    if (getenv(ChildMark) || testing::UnitTest::GetInstance()->test_to_run_count() == 1) return false;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    setenv(ChildMark, "1", 1);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ);
+    unsetenv(ChildMark);
+    EXPECT_EQ(spawned, 0) << "cannot start " << self;
+    if (spawned != 0) return true;
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the case failed in its own process";
+    return true;
 }
 
 void WriteTextFile(const std::string& path, const std::string& text)

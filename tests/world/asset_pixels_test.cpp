@@ -12,6 +12,7 @@
 #include "platform/gfx.h"
 #include "support/gfx_fixture.h"
 #include "support/test_support.h"
+#include "support/world_reset.h"
 #include "world/text.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
@@ -39,8 +40,7 @@ struct Scene : TempWorkingFolder {
     }
     ~Scene()
     {
-        ShutdownAssetStore();
-        Assets.device = nullptr;
+        EmptyWorldCaches();
         CloseGfxFixture(&gfx);
     }
     void BeginFrame()

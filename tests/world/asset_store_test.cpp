@@ -8,13 +8,14 @@
 
 #include "lib/mdl_writer.h"
 #include "support/test_support.h"
+#include "support/world_reset.h"
 #include "world/model_file.h"
 
 namespace {
 
 // Runs a test inside a fresh install folder.
 struct InstallFolder : TempWorkingFolder {
-    ~InstallFolder() { ShutdownAssetStore(); }
+    ~InstallFolder() { EmptyWorldCaches(); }
     // A marker model (no geometry, so no device is needed) whose texture name records
     // the folder it was written to.
     void WriteMarker(const std::string& gamePath)

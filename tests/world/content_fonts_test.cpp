@@ -10,15 +10,17 @@
 
 #include "app/preload_lists.h"
 #include "support/gfx_fixture.h"
+#include "support/test_support.h"
+#include "support/world_reset.h"
 #include "world/text.h"
 #include "world/asset_store.h"
 
 TEST(InstalledFonts, HoldPrintableAsciiWithoutTheBlank)
 {
-    char oldCwd[4096];
-    ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
+    TempWorkingFolder back;  // brings the working folder back afterwards
     ASSERT_EQ(chdir(GAME_DIR), 0);
     GfxFixture gfx;
+    WorldCachesEmptier emptier;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
     Assets.device = gfx.device;
     std::string printable;
@@ -40,6 +42,4 @@ TEST(InstalledFonts, HoldPrintableAsciiWithoutTheBlank)
         EXPECT_NEAR(text.width, 2 * (font->w[a] - 0.2f) + 3.2f, 1e-3f);
         FreeText(&text);
     }
-    ShutdownAssetStore();
-    ASSERT_EQ(chdir(oldCwd), 0);
 }

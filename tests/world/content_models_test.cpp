@@ -14,6 +14,7 @@
 #include "lib/mesh_builder.h"
 #include "platform/game_path.h"
 #include "support/gfx_fixture.h"
+#include "support/world_reset.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
@@ -90,6 +91,7 @@ float SurfaceArea(const Mesh& m)
 TEST_F(InstallFolderModels, EachLoadsWithItsFramesAndATextureThatExists)
 {
     GfxFixture gfx;
+    WorldCachesEmptier emptier;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
     Assets.device = gfx.device;
     for (const ModelCase& c : kModels) {
@@ -102,7 +104,6 @@ TEST_F(InstallFolderModels, EachLoadsWithItsFramesAndATextureThatExists)
         EXPECT_EQ(model->type, 0);  // drawn opaque in scenes; no name bits
         EXPECT_NE(LoadTexture(model->textureName), nullptr) << model->textureName;
     }
-    ShutdownAssetStore();
 }
 
 TEST_F(InstallFolderModels, EveryFrameIsWoundForTheFixedCullMode)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/gfx_fixture.h"
+#include "support/world_reset.h"
 #include "world/loading_screen.h"
 #include "world/text.h"
 #include "world/asset_store.h"
@@ -37,7 +38,7 @@ struct DevicePictures : ::testing::Test {
     }
     void TearDown() override
     {
-        ShutdownAssetStore();
+        EmptyWorldCaches();
         ASSERT_EQ(chdir(oldCwd), 0);
     }
     void SetCamera(Vec3 eye, Vec3 at, float zNear, float zFar)

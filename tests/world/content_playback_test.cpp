@@ -31,6 +31,7 @@ struct InstalledSound : ::testing::Test {
     }
     void TearDown() override
     {
+        ResetSoundBank();
         ShutdownAudio();
         ASSERT_EQ(chdir(oldCwd), 0);
     }

@@ -27,9 +27,18 @@ float FrameTime(int frame)
     return 1.0f + frame / 64.0f;
 }
 
+// Each case leaves the record and the devices as the run started with them.
+struct Input : ::testing::Test {
+    void TearDown() override
+    {
+        ReleaseInputDevices();
+        ResetInputDevices();
+    }
+};
+
 }  // namespace
 
-TEST(Input, HeldButtonRepeatsAfterItsDelayStartingAtThePollAfterThePress)
+TEST_F(Input, HeldButtonRepeatsAfterItsDelayStartingAtThePollAfterThePress)
 {
     StartInput();
     struct Case {
@@ -67,7 +76,7 @@ TEST(Input, HeldButtonRepeatsAfterItsDelayStartingAtThePollAfterThePress)
     }
 }
 
-TEST(Input, DelayZeroNeverBlocksAndReleasedButtonsAreNotPressed)
+TEST_F(Input, DelayZeroNeverBlocksAndReleasedButtonsAreNotPressed)
 {
     StartInput();
     SendButton(SDL_BUTTON_LEFT, true);
@@ -90,7 +99,7 @@ TEST(Input, DelayZeroNeverBlocksAndReleasedButtonsAreNotPressed)
     EXPECT_FALSE(LeftButtonPressed(0));
 }
 
-TEST(Input, KeyBlockStartsAtOnce)
+TEST_F(Input, KeyBlockStartsAtOnce)
 {
     StartInput();
     SendKey(SDL_SCANCODE_F7, true);
@@ -105,7 +114,7 @@ TEST(Input, KeyBlockStartsAtOnce)
     EXPECT_FALSE(KeyPressed(300, 0)) << "codes beyond the table are never down";
 }
 
-TEST(Input, MovementIsScaledAndTheFirstReadAfterRefocusReportsNone)
+TEST_F(Input, MovementIsScaledAndTheFirstReadAfterRefocusReportsNone)
 {
     StartInput();
     input.sensitivity = 0.5f;
@@ -141,7 +150,7 @@ TEST(Input, MovementIsScaledAndTheFirstReadAfterRefocusReportsNone)
     EXPECT_FLOAT_EQ(input.dy, 3.0f);
 }
 
-TEST(Input, WithoutDevicesNothingIsPressedOrMoves)
+TEST_F(Input, WithoutDevicesNothingIsPressedOrMoves)
 {
     SetInputDevicesAvailable(false);
     EXPECT_LT(CreateInputDevices(nullptr), 0);
@@ -156,7 +165,7 @@ TEST(Input, WithoutDevicesNothingIsPressedOrMoves)
     }
 }
 
-TEST(Input, ReleasedDevicesReportNothing)
+TEST_F(Input, ReleasedDevicesReportNothing)
 {
     StartInput();
     SendKey(SDL_SCANCODE_SPACE, true);

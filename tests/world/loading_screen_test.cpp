@@ -10,6 +10,7 @@
 #include "platform/game_path.h"
 #include "platform/gfx.h"
 #include "support/gfx_fixture.h"
+#include "support/world_reset.h"
 #include "world/asset_store.h"
 
 namespace {
@@ -29,9 +30,7 @@ struct LoadingScreenTest : ::testing::Test {
     void TearDown() override
     {
         if (splashTexture) GfxReleaseTexture(splashTexture);
-        splashTexture = nullptr;
-        FreeText(&loadingBar.caption);
-        ShutdownAssetStore();
+        EmptyWorldCaches();
         ASSERT_EQ(chdir(oldCwd), 0);
     }
     // The camera start-up draws the loading screen with.

@@ -10,6 +10,7 @@
 #include "platform/game_path.h"
 #include "lib/mdl_writer.h"
 #include "support/test_support.h"
+#include "support/world_reset.h"
 #include "world/asset_store.h"
 #include "world/crusher.h"
 
@@ -58,6 +59,11 @@ constexpr size_t kTypeAt = 4, kBodyAt = 312;
 
 // Runs a test inside a fresh install folder.
 struct InstallFolder : TempWorkingFolder {
+    ~InstallFolder()
+    {
+        EmptyWorldCaches();
+        ResetPaths();
+    }
     void Write(const std::string& relative, const MdlFile& file)
     {
         std::filesystem::path p = dir.File(relative);

@@ -9,6 +9,7 @@
 #include "lib/gfd_writer.h"
 #include "platform/game_path.h"
 #include "support/test_support.h"
+#include "support/world_reset.h"
 #include "world/asset_store.h"
 
 namespace {
@@ -46,6 +47,7 @@ TextObject TextWithFont()
 
 struct InstallFolder : TempWorkingFolder {
     InstallFolder() { std::filesystem::create_directories(dir.File("Fonts")); }
+    ~InstallFolder() { EmptyWorldCaches(); }
 };
 
 }  // namespace
