@@ -1,10 +1,9 @@
 #include "audio/sound_bank.h"
 
 #include "platform/game_path.h"
+#include "platform/plain_text.h"
 
 #include <AL/al.h>
-
-#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -65,7 +64,7 @@ bool PlaySound(const char* fileName, float factor)
     const char* bare = fileName + (length < 6 ? length : 6);
     int percent = 100;
     for (int i = 0; i < soundBank.count; ++i) {
-        if (strcasecmp(soundBank.names[i], bare) == 0) {
+        if (SameTextIgnoringCase(soundBank.names[i], bare)) {
             percent = soundBank.volumes[i];
             break;
         }

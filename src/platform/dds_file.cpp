@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_reader.h"
+
 namespace {
 
 // Header fields we read, as offsets from the start of the file.
@@ -34,18 +36,19 @@ enum : uint32_t {
     kCaps2Volume = 0x200000,
 };
 
-uint32_t ReadU32(const uint8_t* p)
+// Fields of the header, which the parser has already taken whole.
+uint32_t HeaderU32(const uint8_t* header, size_t offset)
 {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    return LittleU32(header + offset);
 }
 
-uint32_t FourCc(const char* s) { return ReadU32(reinterpret_cast<const uint8_t*>(s)); }
+uint32_t FourCc(const char* s) { return LittleU32(reinterpret_cast<const uint8_t*>(s)); }
 
 bool PickFormat(const uint8_t* h, DdsFormat* out)
 {
-    uint32_t flags = ReadU32(h + kPfFlags);
+    uint32_t flags = HeaderU32(h, kPfFlags);
     if (flags & kPfFourCcFlag) {
-        uint32_t cc = ReadU32(h + kPfFourCc);
+        uint32_t cc = HeaderU32(h, kPfFourCc);
         if (cc == FourCc("DXT1")) *out = DDS_DXT1;
         else if (cc == FourCc("DXT3")) *out = DDS_DXT3;
         else if (cc == FourCc("DXT5")) *out = DDS_DXT5;
@@ -53,9 +56,9 @@ bool PickFormat(const uint8_t* h, DdsFormat* out)
         return true;
     }
     if (!(flags & kPfRgb)) return false;
-    uint32_t bits = ReadU32(h + kPfBits);
-    uint32_t r = ReadU32(h + kPfRMask), g = ReadU32(h + kPfGMask), b = ReadU32(h + kPfBMask);
-    uint32_t a = (flags & kPfAlphaPixels) ? ReadU32(h + kPfAMask) : 0;
+    uint32_t bits = HeaderU32(h, kPfBits);
+    uint32_t r = HeaderU32(h, kPfRMask), g = HeaderU32(h, kPfGMask), b = HeaderU32(h, kPfBMask);
+    uint32_t a = (flags & kPfAlphaPixels) ? HeaderU32(h, kPfAMask) : 0;
     if (bits == 32 && r == 0x00FF0000 && g == 0x0000FF00 && b == 0x000000FF) {
         if (a == 0xFF000000) *out = DDS_ARGB8888;
         else if (a == 0) *out = DDS_XRGB8888;
@@ -98,35 +101,36 @@ int DdsFullChainLevels(int width, int height)
 
 bool ParseDds(const uint8_t* data, size_t size, DdsImage* out)
 {
-    if (!data || size < kDataStart) return false;
-    if (std::memcmp(data + kMagic, "DDS ", 4) != 0) return false;
-    if (ReadU32(data + kHeaderSize) != 124 || ReadU32(data + kPfSize) != 32) return false;
-    uint32_t flags = ReadU32(data + 8);
-    uint32_t width = ReadU32(data + kWidth), height = ReadU32(data + kHeight);
+    if (!data) return false;
+    ByteReader reader{data, size};
+    const uint8_t* header;
+    if (!TakeBytes(&reader, kDataStart, &header)) return false;
+    if (std::memcmp(header + kMagic, "DDS ", 4) != 0) return false;
+    if (HeaderU32(header, kHeaderSize) != 124 || HeaderU32(header, kPfSize) != 32) return false;
+    uint32_t flags = HeaderU32(header, 8);
+    uint32_t width = HeaderU32(header, kWidth), height = HeaderU32(header, kHeight);
     if (width == 0 || height == 0 || width > (uint32_t)kDdsMaxDimension ||
         height > (uint32_t)kDdsMaxDimension)
         return false;
-    uint32_t caps2 = ReadU32(data + kCaps2);
+    uint32_t caps2 = HeaderU32(header, kCaps2);
     if (caps2 & (kCaps2Cube | kCaps2Volume)) return false;
-    if ((flags & kFlagDepth) && ReadU32(data + kDepth) > 1) return false;
+    if ((flags & kFlagDepth) && HeaderU32(header, kDepth) > 1) return false;
 
     DdsImage img = {};
     img.width = (int)width;
     img.height = (int)height;
-    if (!PickFormat(data, &img.format)) return false;
+    if (!PickFormat(header, &img.format)) return false;
     int fullChain = DdsFullChainLevels(img.width, img.height);
-    uint32_t mips = (flags & kFlagMipCount) ? ReadU32(data + kMipCount) : 1;
+    uint32_t mips = (flags & kFlagMipCount) ? HeaderU32(header, kMipCount) : 1;
     if (mips == 0) mips = 1;  // writers that set the flag with a zero count mean one level
     if (mips > (uint32_t)fullChain) return false;
     img.levels = (int)mips;
 
-    size_t offset = kDataStart;
     int w = img.width, h = img.height;
     for (int i = 0; i < img.levels; ++i) {
         size_t bytes = DdsLevelSize(img.format, w, h);
-        if (bytes > size - offset) return false;
-        img.level[i] = {data + offset, bytes, w, h};
-        offset += bytes;
+        img.level[i] = {nullptr, bytes, w, h};
+        if (!TakeBytes(&reader, bytes, &img.level[i].data)) return false;
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/input_device.h"
+#include "platform/plain_text.h"
 #include "platform/window_sdl.h"
 
 struct WindowClassRecord {
@@ -32,15 +33,6 @@ static WindowClassRecord* FindClass(const char* name)
     for (WindowClassRecord& c : windowClasses)
         if (c.used && strcmp(c.name, name) == 0) return &c;
     return nullptr;
-}
-
-static void CopyText(char* out, size_t outSize, const char* text)
-{
-    out[0] = 0;
-    if (!text) return;
-    size_t n = strnlen(text, outSize - 1);
-    memcpy(out, text, n);
-    out[n] = 0;
 }
 
 bool RegisterWindowClass(const char* name, WindowProcedure procedure, const char* iconPath,

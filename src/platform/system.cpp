@@ -126,3 +126,8 @@ int GameRandom()
 {
     return std::rand() & 0x7FFF;
 }
+
+float GameRandomUnit()
+{
+    return float(GameRandom()) / 32768.0f;
+}

@@ -38,3 +38,5 @@ bool GetScreenSize(int* width, int* height);
 // srand), whatever the library's own RAND_MAX. Per-frame chances and the "/ 32768"
 // fractions of the game depend on this range.
 int GameRandom();
+// GameRandom() / 32768: a fraction from 0 up to (never reaching) 1.
+float GameRandomUnit();

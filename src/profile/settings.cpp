@@ -1,19 +1,16 @@
 #include "profile/settings.h"
 
-#include <strings.h>
 #include <tinyxml.h>
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/atomic_file.h"
 #include "platform/game_path.h"
-#include "platform/xml_text.h"
+#include "platform/plain_text.h"
 #include "platform/user_folders.h"
+#include "platform/xml_attributes.h"
+#include "platform/xml_text.h"
 
 // Profile lifetime: defaults until a profile is loaded, then the loaded profile's values
 // until the next load; ResetSettings gives the defaults back.
@@ -38,13 +35,6 @@ TiXmlDocument* SettingsDocument = nullptr;  // replaced only by LoadSettingsFile
 void (*RankRecomputeHook)(bool silent) = nullptr;  // set by start-up
 
 
-static void CopyName(char* out, size_t outSize, const char* name)
-{
-    size_t n = strnlen(name, outSize - 1);
-    memcpy(out, name, n);
-    out[n] = 0;
-}
-
 static void DiscardDocument()
 {
     delete SettingsDocument;
@@ -54,8 +44,8 @@ static void DiscardDocument()
 void ResetSettings()
 {
     DiscardDocument();
-    CopyName(CurrentProfileName, sizeof CurrentProfileName, "default");
-    CopyName(SettingsPath, sizeof SettingsPath, "Data\\settings.xml");
+    CopyText(CurrentProfileName, sizeof CurrentProfileName, "default");
+    CopyText(SettingsPath, sizeof SettingsPath, "Data\\settings.xml");
     VideoSettings = VideoSettingsRecord{};
     Score = 0;
     SoundVol = MusicVol = 100;
@@ -98,9 +88,9 @@ bool LoadSettingsFile()
         if (!AppendPath(folder, sizeof folder, "Korvath/Vemra")) return false;
         if (!FolderExists(folder) && !CreateFolderWithParents(folder)) return false;
         char file[260];
-        CopyName(file, sizeof file, folder);
+        CopyText(file, sizeof file, folder);
         if (!AppendPath(file, sizeof file, "Settings.xml")) return false;
-        CopyName(SettingsPath, sizeof SettingsPath, file);
+        CopyText(SettingsPath, sizeof SettingsPath, file);
         if (!PathExists(SettingsPath)) {
             DiscardDocument();
             SettingsDocument = ReadSettingsDocument("Data\\Settings.xml");
@@ -115,7 +105,7 @@ bool LoadSettingsFile()
     SettingsDocument = ReadSettingsDocument(SettingsPath);
     if (!SettingsDocument) return false;
     const char* last = LeadingText(SettingsDocument->FirstChildElement("Settings"));
-    CopyName(CurrentProfileName, sizeof CurrentProfileName, last ? last : "default");
+    CopyText(CurrentProfileName, sizeof CurrentProfileName, last ? last : "default");
     return true;
 }
 
@@ -131,32 +121,22 @@ TiXmlElement* FindProfile(const char* name)
     if (!settings) return nullptr;
     for (TiXmlElement* e = settings->FirstChildElement("Profile"); e; e = e->NextSiblingElement()) {
         const char* n = ProfileName(e);
-        if (n && strcasecmp(n, name) == 0) return e;
+        if (n && SameTextIgnoringCase(n, name)) return e;
     }
     return nullptr;
 }
 
-// Reads a decimal integer the way "%d" does (leading blanks, a sign, digits; anything
-// after is ignored). A missing, unparsable or out-of-range value leaves *value alone.
+// A missing, unparsable or out-of-range value leaves *value alone.
 static void ReadInt(TiXmlElement* element, const char* name, int* value)
 {
-    const char* text = element->Attribute(name);
-    if (!text) return;
-    const char* p = text;
-    while (isspace(static_cast<unsigned char>(*p))) ++p;
-    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
-    if (!isdigit(static_cast<unsigned char>(*digits))) return;
-    errno = 0;
-    long v = strtol(p, nullptr, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return;
-    *value = int(v);
+    ReadIntAttribute(element, name, value);
 }
 
 void LoadProfile(TiXmlElement* profile)
 {
     if (!profile) return;
     if (TiXmlElement* options = profile->FirstChildElement("Options")) {
-        if (const char* fs = options->Attribute("Fullscreen")) VideoSettings.Fullscreen = strcasecmp(fs, "true") == 0;
+        if (const char* fs = options->Attribute("Fullscreen")) VideoSettings.Fullscreen = SameTextIgnoringCase(fs, "true");
         ReadInt(options, "Width", &VideoSettings.Width);
         ReadInt(options, "Height", &VideoSettings.Height);
         ReadInt(options, "SoundVol", &SoundVol);
@@ -265,7 +245,7 @@ TiXmlElement* PreviousProfile(TiXmlElement* profile)
 static bool IsDefaultProfile(TiXmlElement* profile)
 {
     const char* name = ProfileName(profile);
-    return name && strcasecmp(name, "default") == 0;
+    return name && SameTextIgnoringCase(name, "default");
 }
 
 TiXmlElement* CycleProfile(bool forward)
@@ -276,6 +256,6 @@ TiXmlElement* CycleProfile(bool forward)
     if (!reached || IsDefaultProfile(reached)) return nullptr;
     const char* name = ProfileName(reached);
     if (!name) return nullptr;
-    CopyName(CurrentProfileName, sizeof CurrentProfileName, name);
+    CopyText(CurrentProfileName, sizeof CurrentProfileName, name);
     return reached;
 }

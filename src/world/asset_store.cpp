@@ -1,11 +1,10 @@
 #include "world/asset_store.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "platform/gfx.h"
+#include "platform/plain_text.h"
 #include "world/model_file.h"
 
 // Empty at start; emptied by ShutdownAssetStore.
@@ -33,7 +32,7 @@ GfxTexture* LoadTexture(const char* name)
     char key[260];
     if (!TextureKey(name, key, sizeof key)) return nullptr;
     for (TextureEntry* e = Assets.textures; e; e = e->next)
-        if (strcasecmp(e->key, key) == 0) return e->texture;
+        if (SameTextIgnoringCase(e->key, key)) return e->texture;
     if (!Assets.device) return nullptr;
     GfxTexture* texture = GfxLoadTextureFromFile(Assets.device, key, 0);
     if (!texture) return nullptr;
@@ -52,7 +51,7 @@ Model* LoadModel(const char* path)
     bool pathFile = std::strstr(path, "Path1") || std::strstr(path, "Path2");
     if (!pathFile)
         for (Model* m = Assets.models; m; m = m->next)
-            if (strcasecmp(m->cacheKey, path) == 0) return m;
+            if (SameTextIgnoringCase(m->cacheKey, path)) return m;
     Model* model = CreateModel();
     if (!ReadModelFile(path, model, Assets.device)) {
         DestroyModel(model);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/game_path.h"
+#include "platform/xml_attributes.h"
 #include "platform/xml_text.h"
 
 LevelRecord levelRecord;  // overwritten by every FindLevel
@@ -47,20 +48,10 @@ bool LoadLevelTable()
     return true;
 }
 
-// A present attribute overwrites the field; a missing or non-numeric one leaves it.
+// A present number overwrites the field; a missing or malformed one leaves it.
 static void ReadInt(const TiXmlElement* e, const char* name, int32_t* field)
 {
-    int value;
-    if (e->QueryIntAttribute(name, &value) == TIXML_SUCCESS) *field = value;
-}
-
-// Copies a text attribute that must be present and fit (with its terminator) in size.
-static bool CopyText(const TiXmlElement* e, const char* name, char* out, size_t size)
-{
-    const char* text = e->Attribute(name);
-    if (!text || strlen(text) >= size) return false;
-    memcpy(out, text, strlen(text) + 1);
-    return true;
+    ReadIntAttribute(e, name, field);
 }
 
 static bool ReadFishGroup(const TiXmlElement* fish, FishGroup* group)
@@ -69,13 +60,13 @@ static bool ReadFishGroup(const TiXmlElement* fish, FishGroup* group)
     // missing InBubble or Num means 0, not whatever the earlier level had.
     memset(group, 0, sizeof *group);
     ReadInt(fish, "InBubble", &group->inBubble);
-    if (!CopyText(fish, "Model", group->modelName, sizeof group->modelName)) return false;
-    if (!CopyText(fish, "Texture", group->textureName, sizeof group->textureName)) return false;
+    if (!CopyTextAttribute(fish, "Model", group->modelName, sizeof group->modelName)) return false;
+    if (!CopyTextAttribute(fish, "Texture", group->textureName, sizeof group->textureName)) return false;
     ReadInt(fish, "Num", &group->count);
-    int percent = 0;
-    fish->QueryIntAttribute("Scale1", &percent);
+    int32_t percent = 0;
+    ReadIntAttribute(fish, "Scale1", &percent);
     group->scale1 = percent * 0.01f;
-    if (fish->QueryIntAttribute("Scale2", &percent) == TIXML_SUCCESS)
+    if (ReadIntAttribute(fish, "Scale2", &percent) == XmlValue::Read)
         group->scale2 = percent * 0.01f;
     else
         group->scale2 = group->scale1;
@@ -111,9 +102,7 @@ bool FindLevel(int n, LevelRecord* record)
         if (!first || !first->ToText()) continue;
         // Attributes are taken before the number is compared: a level inherits whatever
         // the elements before it set and it does not.
-        const char* fileName = e->Attribute("Filename");
-        bool fileNameFits = fileName && strlen(fileName) < sizeof record->fileName;
-        if (fileNameFits) memcpy(record->fileName, fileName, strlen(fileName) + 1);
+        bool fileNameFits = CopyTextAttribute(e, "Filename", record->fileName, sizeof record->fileName);
         ReadInt(e, "NumColors", &record->numColors);
         ReadInt(e, "NumBallsInTrain", &record->numBallsInTrain);
         ReadInt(e, "NumNeeds", &record->numNeeds);

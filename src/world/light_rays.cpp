@@ -11,11 +11,6 @@ RaySet gameRays;  // made at start-up, kept for the run
 
 static const float TwoPi = 6.28318530718f;
 
-static float RandUnit()
-{
-    return GameRandom() / 32768.0f;
-}
-
 void ReleaseRayBuffer(RaySet* set)
 {
     if (set->vertexBuffer) GfxReleaseVertexBuffer(set->vertexBuffer);
@@ -41,12 +36,12 @@ void CreateRays(RaySet* set, GfxDevice* device, Vec3 source, Vec3 start, Vec3 en
         Ray& r = set->rays[i];
         r.base = {start.x + i * (end.x - start.x) / count, start.y, start.z};
         Vec3 dir = Vec3Sub(r.base, source);
-        dir.z += RandUnit() * 30.0f - 15.0f;
+        dir.z += GameRandomUnit() * 30.0f - 15.0f;
         r.direction = Vec3Normalize(dir);
         r.length = length;
         r.halfWidth = halfWidth;
-        r.phase = RandUnit() * TwoPi;
-        r.speed = baseSpeed + RandUnit() * 3.0f;
+        r.phase = GameRandomUnit() * TwoPi;
+        r.speed = baseSpeed + GameRandomUnit() * 3.0f;
     }
     set->device = device;
     set->texture = LoadTexture("Ray1.dds");

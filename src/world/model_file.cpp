@@ -1,54 +1,23 @@
 #include "world/model_file.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <vector>
 
-#include "world/paths.h"
+#include "platform/byte_reader.h"
 #include "platform/game_path.h"
 #include "platform/gfx.h"
+#include "platform/plain_text.h"
+#include "world/paths.h"
 
 // Identity at start; the frame loop sets it every frame.
 Mat4 slideMatrix = MatIdentity();
 
 namespace {
 
-// Reads little-endian fields from a byte range and refuses to pass its end.
-struct Cursor {
-    const uint8_t* at;
-    size_t left;
-
-    bool Take(size_t bytes, const uint8_t** out)
-    {
-        if (bytes > left) return false;
-        *out = at;
-        at += bytes;
-        left -= bytes;
-        return true;
-    }
-    bool Copy(void* dst, size_t bytes)
-    {
-        const uint8_t* p;
-        if (!Take(bytes, &p)) return false;
-        std::memcpy(dst, p, bytes);
-        return true;
-    }
-    bool U32(uint32_t* v)
-    {
-        const uint8_t* p;
-        if (!Take(4, &p)) return false;
-        *v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        return true;
-    }
-};
-
 bool IsPathName(const char* name)
 {
-    return strcasecmp(name, "Path1") == 0 || strcasecmp(name, "Path2") == 0;
+    return SameTextIgnoringCase(name, "Path1") || SameTextIgnoringCase(name, "Path2");
 }
-
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -65,11 +34,7 @@ Mat4 TransformBlockMatrix(const TransformBlock& block)
 void ModelNameFromPath(const char* path, char out[64])
 {
     const char* slash = std::strrchr(path, '\\');
-    const char* base = slash ? slash + 1 : path;
-    size_t n = std::strlen(base);
-    if (n > 63) n = 63;
-    std::memcpy(out, base, n);
-    out[n] = 0;
+    CopyText(out, 64, slash ? slash + 1 : path);
 }
 
 int32_t ModelTypeWithNameBits(int32_t stored, const char* name)
@@ -77,8 +42,8 @@ int32_t ModelTypeWithNameBits(int32_t stored, const char* name)
     int32_t type = stored;
     if (std::strcmp(name, "Shadow") == 0 || std::strcmp(name, "shadow") == 0) type |= ModelBitShadow;
     if (std::strncmp(name, "Ray", 3) == 0) type |= ModelBitRay;
-    if (strcasecmp(name, "FishBubble") == 0) type |= ModelBitFishBubble;
-    if (strcasecmp(name, "Flare") == 0) type |= ModelBitFlare;
+    if (SameTextIgnoringCase(name, "FishBubble")) type |= ModelBitFishBubble;
+    if (SameTextIgnoringCase(name, "Flare")) type |= ModelBitFlare;
     if (std::strncmp(name, "E2LongGras", 10) == 0) type |= ModelBitFullAmbient;
     return type;
 }
@@ -95,18 +60,18 @@ bool ParseModelFile(const char* path, const uint8_t* data, size_t size, ModelFil
 {
     *out = ModelFileContents{};
     ModelNameFromPath(path, out->name);
-    Cursor cur{data, size};
+    ByteReader cur{data, size};
     uint32_t magic, type;
-    if (!cur.U32(&magic) || magic != ModelFileMagic) return false;
-    if (!cur.U32(&type)) return false;
+    if (!ReadU32(&cur, &magic) || magic != ModelFileMagic) return false;
+    if (!ReadU32(&cur, &type)) return false;
     out->type = ModelTypeWithNameBits(int32_t(type), out->name);
-    if (!cur.Copy(out->textureName, sizeof out->textureName)) return false;
+    if (!CopyBytes(&cur, out->textureName, sizeof out->textureName)) return false;
     out->textureName[sizeof out->textureName - 1] = 0;
-    if (!cur.Copy(&out->transform, sizeof out->transform)) return false;
+    if (!CopyBytes(&cur, &out->transform, sizeof out->transform)) return false;
 
     if (out->type != ModelTypePath) {
         uint32_t f, v, t;
-        if (!cur.U32(&f) || !cur.U32(&v) || !cur.U32(&t)) return false;
+        if (!ReadU32(&cur, &f) || !ReadU32(&cur, &v) || !ReadU32(&cur, &t)) return false;
         // Both buffer sizes must fit the device's 32-bit lengths and the file. The
         // vertex count is checked before it is multiplied by the vertex size, which
         // could carry it past 64 bits.
@@ -115,10 +80,10 @@ bool ParseModelFile(const char* path, const uint8_t* data, size_t size, ModelFil
         if (indexBytes > UINT32_MAX || vertices > UINT32_MAX / 32) return false;
         uint64_t vertexBytes = vertices * 32;
         if (t > 0 && (f == 0 || v == 0)) return false;  // triangles with nothing to index
-        if (!cur.Take(size_t(indexBytes), &out->indices)) return false;
-        if (!cur.Take(size_t(vertexBytes), &out->vertices)) return false;
+        if (!TakeBytes(&cur, size_t(indexBytes), &out->indices)) return false;
+        if (!TakeBytes(&cur, size_t(vertexBytes), &out->vertices)) return false;
         for (uint64_t i = 0; i < uint64_t(t) * 3; ++i)
-            if (ReadU16(out->indices + 2 * i) >= v) return false;
+            if (LittleU16(out->indices + 2 * i) >= v) return false;
         out->hasMesh = true;
         out->frameCount = f;
         out->vertexCount = v;
@@ -126,10 +91,10 @@ bool ParseModelFile(const char* path, const uint8_t* data, size_t size, ModelFil
         out->pickable = IsPickablePath(path);
     } else if (IsPathName(out->name)) {
         uint32_t ignored, count;
-        if (!cur.U32(&ignored) || !cur.U32(&count)) return false;
+        if (!ReadU32(&cur, &ignored) || !ReadU32(&cur, &count)) return false;
         int32_t n = int32_t(count);
         if (n < 0 || n > MaxPathPoints) return false;
-        if (!cur.Take(size_t(n) * 12, &out->points)) return false;
+        if (!TakeBytes(&cur, size_t(n) * 12, &out->points)) return false;
         out->hasPath = true;
         out->pointCount = n;
     }

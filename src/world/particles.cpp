@@ -16,11 +16,6 @@ static const uint32_t MaxParticlesPerEmitter = 16384;
 
 static const float TwoPi = 6.28318530718f;
 
-static float RandUnit()
-{
-    return GameRandom() / 32768.0f;
-}
-
 static uint8_t ParticleAlpha(float lifeLeft)
 {
     float a = std::fabs(lifeLeft) / 0.3f;
@@ -30,9 +25,9 @@ static uint8_t ParticleAlpha(float lifeLeft)
 
 static void SpawnParticle(Emitter* e, Particle* p)
 {
-    float roll = (RandUnit() - 0.5f) * e->cone;
-    float pitch = (RandUnit() - 0.5f) * e->cone;
-    float yaw = (RandUnit() - 0.5f) * e->cone;
+    float roll = (GameRandomUnit() - 0.5f) * e->cone;
+    float pitch = (GameRandomUnit() - 0.5f) * e->cone;
+    float yaw = (GameRandomUnit() - 0.5f) * e->cone;
     p->velocity = Vec3TransformCoord(e->velocity, MatYawPitchRoll(yaw, pitch, roll));
     if (e->cone < 0) {
         // Scatter mode: anywhere over the floor of the play area.
@@ -42,7 +37,7 @@ static void SpawnParticle(Emitter* e, Particle* p)
     } else {
         p->position = {e->matrix.m[3][0], e->matrix.m[3][1], e->matrix.m[3][2]};
     }
-    p->lifeLeft = RandUnit() * e->lifeSpan;
+    p->lifeLeft = GameRandomUnit() * e->lifeSpan;
     p->dead = 0;
     p->hidden = 0;
     p->spawned = 1;
@@ -96,7 +91,7 @@ static bool UpdateEmitter(Emitter* e, float dt)
             }
         }
         p->position = Vec3Add(p->position, Vec3Scale(p->velocity, dt));
-        float theta = RandUnit() * TwoPi;
+        float theta = GameRandomUnit() * TwoPi;
         p->velocity.x += std::sin(theta) + e->drift.x;
         p->velocity.y += e->drift.y;
         p->velocity.z += std::cos(theta) + e->drift.z;

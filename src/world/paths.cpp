@@ -1,11 +1,10 @@
 #include "world/paths.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/plain_text.h"
 #include "world/crusher.h"
 
 static_assert(sizeof(Vec3) == 12, "path files store points as three packed floats");
@@ -83,6 +82,6 @@ PathBuffer* StorePathFile(const char* name, const void* xyz, int32_t rawCount)
     std::memcpy(path->points, xyz, size_t(rawCount) * sizeof(Vec3));
     path->count = rawCount;
     PreparePath(path);
-    path->crusher = strcasecmp(name, "Path1") == 0 ? &Crushers[0] : &Crushers[1];
+    path->crusher = SameTextIgnoringCase(name, "Path1") ? &Crushers[0] : &Crushers[1];
     return path;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/game_path.h"
 #include "platform/gfx.h"
+#include "platform/plain_text.h"
 #include "world/asset_store.h"
 
 // Whole run: filled as fonts are first used, emptied by ClearFontCache.
@@ -103,14 +104,6 @@ float LayoutText(const TextObject& o, const char* text, size_t length, float sca
     return pen;
 }
 
-void CopyCut(char* dst, size_t dstSize, const char* src)
-{
-    size_t n = src ? std::strlen(src) : 0;
-    if (n >= dstSize) n = dstSize - 1;
-    std::memmove(dst, src ? src : "", n);
-    dst[n] = 0;
-}
-
 }  // namespace
 
 bool ParseFontFile(const uint8_t* data, size_t size, FontEntry* out)
@@ -186,7 +179,7 @@ bool InitText(const char* text, TextObject* object, const char* name, const char
     object->vertexBuffer =
         GfxCreateVertexBuffer(Assets.device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
     if (!object->vertexBuffer) return false;
-    CopyCut(object->name, sizeof object->name, name);
+    CopyText(object->name, sizeof object->name, name);
     SetText(colour, object, text ? text : "", scale, true);
     return true;
 }
@@ -200,7 +193,7 @@ void SetText(uint32_t colour, TextObject* object, const char* text, float scale,
     size_t length = std::strlen(text);
     if (length > size_t(MaxTextLength)) return;
     if (scale <= 0) {
-        CopyCut(object->text, sizeof object->text, text);
+        CopyText(object->text, sizeof object->text, text);
         text = object->text;
         scale = object->scale;
         colour = object->colour;
@@ -219,7 +212,7 @@ void SetText(uint32_t colour, TextObject* object, const char* text, float scale,
         object->width = newWidth;
     }
     object->colour = colour;
-    CopyCut(object->text, sizeof object->text, text);
+    CopyText(object->text, sizeof object->text, text);
     object->scale = scale;
 }
 

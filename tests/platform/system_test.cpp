@@ -85,3 +85,18 @@ TEST(SystemServices, BeepHookCatchesTheTone)
     EXPECT_EQ(beepFrequency, 1000u);
     EXPECT_EQ(beepLength, 1000u);
 }
+
+// The game's fractions of a random number: GameRandom() / 32768, always below 1.
+TEST(SystemServices, RandomUnitIsTheGeneratorsNumberOver32768)
+{
+    srand(7);
+    int numbers[64];
+    for (int& n : numbers) n = GameRandom();
+    srand(7);
+    for (int n : numbers) {
+        float unit = GameRandomUnit();
+        EXPECT_EQ(unit, n / 32768.0f);
+        EXPECT_GE(unit, 0.0f);
+        EXPECT_LT(unit, 1.0f);
+    }
+}

@@ -85,6 +85,18 @@ TEST_F(LevelTableTest, MissingAttributesCarryOverFromEarlierElementsAndLookups)
     EXPECT_EQ(record.power, 10);
 }
 
+// Numbers follow the data files' one rule: a malformed or out-of-range number is refused
+// like a missing one, so the field keeps what the elements before it set.
+TEST_F(LevelTableTest, MalformedNumbersAreRefusedLikeMissingOnes)
+{
+    Table("<LEVEL Filename=\"a.a\" NumColors=\"4\" Power=\"10\" NumNeeds=\"80\">1</LEVEL>\n"
+          "<LEVEL Filename=\"b.a\" NumColors=\"many\" Power=\"4294967306\" NumNeeds=\"90s\">2</LEVEL>\n");
+    ASSERT_TRUE(FindLevel(2, &record));
+    EXPECT_EQ(record.numColors, 4);
+    EXPECT_EQ(record.power, 10);
+    EXPECT_EQ(record.numNeeds, 90);  // digits first, as "%d" reads them
+}
+
 TEST_F(LevelTableTest, FishGroupsAreFilledInOrder)
 {
     Table("<LEVEL Filename=\"f.a\">7"
