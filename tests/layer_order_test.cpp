@@ -31,11 +31,13 @@ std::vector<std::string> SplitNames(const std::string& text, char separator)
     return names;
 }
 
-// An outside library's headers (by the start of their name in <...>) and the only floors
-// that may include them.
+// An outside library's headers (by the start of their name in <...>), the only floors
+// that may include them and whether only their .cpp files may, so that the library stays
+// out of every includer of the floor's headers.
 struct HeaderRule {
     const char* prefix;
     std::vector<std::string> floors;
+    bool sourcesOnly = false;
 };
 
 const std::vector<HeaderRule> HeaderRules = {
@@ -48,9 +50,9 @@ const std::vector<HeaderRule> HeaderRules = {
     {"fcntl.h", {"platform"}},
     {"dirent.h", {"platform"}},
     {"spawn.h", {"platform"}},
-    {"AL/", {"audio"}},
-    {"vorbis/", {"audio"}},
-    {"ogg/", {"audio"}},
+    {"AL/", {"audio"}, true},
+    {"vorbis/", {"audio"}, true},
+    {"ogg/", {"audio"}, true},
 };
 
 int FloorIndex(const std::vector<std::string>& layers, const std::string& name)
@@ -104,6 +106,9 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<s
                     if (std::find(rule.floors.begin(), rule.floors.end(), floor) == rule.floors.end())
                         faults.push_back(at + "includes <" + header + ">, which only " + rule.floors[0] +
                                          " may include");
+                    else if (rule.sourcesOnly && file.extension() == ".h")
+                        faults.push_back(at + "includes <" + header + "> in a header; only the sources of " +
+                                         floor + " may");
                 }
             }
         }
@@ -156,6 +161,10 @@ TEST(LayerOrder, UpwardIncludesAndStrayHeadersAreNamedWithFileAndLine)
         {"ui/d.cpp", "#include \"lost.h\"\n", "src/ui/d.cpp:1: includes \"lost.h\", which lies on no floor"},
         {"ui/e.cpp", "#include <cstdio>\n#include <AL/al.h>\n", "src/ui/e.cpp:2: includes <AL/al.h>, which only audio may include"},
         {"platform/f.cpp", "#include <SDL.h>\n#include <GL/gl.h>\n", ""},
+        {"platform/f.h", "#include <SDL.h>\n", ""},
+        {"audio/s.cpp", "#include <AL/al.h>\n#include <vorbis/vorbisfile.h>\n", ""},
+        {"audio/s.h", "#include <cstdio>\n\n#include <vorbis/vorbisfile.h>\n",
+         "src/audio/s.h:3: includes <vorbis/vorbisfile.h> in a header; only the sources of audio may"},
         {"main.cpp", "#include \"ui/menu.h\"\n", ""},
         {"tools/g.cpp", "#include \"platform/x.h\"\n", "src/tools/g.cpp: folder \"tools\" is no floor of the layer order"},
     };

@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alut.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cctype>
 #include <cstdint>
@@ -47,7 +48,7 @@ int SeekCallback(void* source, ogg_int64_t offset, int whence)
     return fseeko(file, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
 }
 
-// The file closes with its qcSound, not with the decoder.
+// The file closes with its SoundDecoder record, not inside the decoder library.
 int CloseCallback(void*)
 {
     return 0;
@@ -124,16 +125,31 @@ bool FillBuffer(OggVorbis_File* decoder, ALuint buffer, char* area, int byteCoun
 
 }  // namespace
 
+struct SoundDecoder {
+    FILE* file = nullptr;  // read by the decoder's callbacks; closed with the decoder
+    OggVorbis_File vorbis{};
+    bool open = false;     // the decoder holds state that must be cleared
+    int channels = 0;
+    int rate = 0;          // samples per second
+};
+
+static void CloseDecoder(SoundDecoder* decoder)
+{
+    if (!decoder) return;
+    if (decoder->open) ov_clear(&decoder->vorbis);
+    if (decoder->file) std::fclose(decoder->file);
+    delete decoder;
+}
+
 qcSound::qcSound()
-    : velocity{0, 0, 0}, position{0, 0, 0}, looping(0), next(nullptr), source(0), decoder{},
-      comment(nullptr), info(nullptr), file(nullptr), streaming(0), decoderOpen(false)
+    : velocity{0, 0, 0}, position{0, 0, 0}, looping(0), next(nullptr), source(0), streaming(0),
+      decoder(nullptr)
 {
 }
 
 qcSound::~qcSound()
 {
-    if (decoderOpen) ov_clear(&decoder);
-    if (file) std::fclose(file);
+    CloseDecoder(decoder);
 }
 
 void qcSound::Unload()
@@ -145,13 +161,8 @@ void qcSound::Unload()
         if (alIsSource(src)) alDeleteSources(1, &src);
         source = 0;
     }
-    if (decoderOpen) ov_clear(&decoder);
-    decoderOpen = false;
-    decoder = OggVorbis_File{};
-    comment = nullptr;
-    info = nullptr;
-    if (file) std::fclose(file);
-    file = nullptr;
+    CloseDecoder(decoder);
+    decoder = nullptr;
     looping = streaming = 0;
 }
 
@@ -228,18 +239,23 @@ bool qcSound::LoadOgg(const char* fileName)
             return true;
         }
     }
-    file = OpenGameFile(fileName, "rb");
+    FILE* file = OpenGameFile(fileName, "rb");
     if (!file) return false;
-    if (ov_open_callbacks(file, &decoder, nullptr, 0, kCallbacks) < 0) return false;
-    decoderOpen = true;
-    comment = ov_comment(&decoder, -1);
-    info = ov_info(&decoder, -1);
+    CloseDecoder(decoder);  // a sound loaded again drops the file it had
+    decoder = new SoundDecoder;
+    decoder->file = file;
+    if (ov_open_callbacks(file, &decoder->vorbis, nullptr, 0, kCallbacks) < 0) return false;
+    decoder->open = true;
+    const vorbis_info* info = ov_info(&decoder->vorbis, -1);
     if (!info || info->channels < 1 || info->rate <= 0) return false;
-    int rate = static_cast<int>(info->rate);
-    int format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    decoder->channels = info->channels;
+    decoder->rate = static_cast<int>(info->rate);
+    int rate = decoder->rate;
+    int format = decoder->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    OggVorbis_File* vorbis = &decoder->vorbis;
 
     if (!streaming) {
-        ogg_int64_t frames = ov_pcm_total(&decoder, -1);
+        ogg_int64_t frames = ov_pcm_total(vorbis, -1);
         if (frames <= 0 || frames * 4 > kMaxOneShotBytes) return false;
         int byteCount = static_cast<int>(frames * 4);
         std::vector<char> area(static_cast<size_t>(byteCount));
@@ -248,7 +264,7 @@ bool qcSound::LoadOgg(const char* fileName)
         if (buffer == 0) return false;
         CacheBuffer(buffer, fileName, rate, format, false);
         int filled = 0;
-        FillBuffer(&decoder, buffer, area.data(), byteCount, &filled);
+        FillBuffer(vorbis, buffer, area.data(), byteCount, &filled);
         if (filled == 0) return false;  // the buffer stays cached but holds no sound
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         return true;
@@ -262,12 +278,12 @@ bool qcSound::LoadOgg(const char* fileName)
         if (buffer == 0) return false;
         CacheBuffer(buffer, fileName, rate, format, true);
         int filled = 0;
-        FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+        FillBuffer(vorbis, buffer, streamScratch, kStreamBufferBytes, &filled);
         if (filled == 0 && looping) {
             // A looping file shorter than the ring goes on from its start, so that every
             // queued buffer holds sound.
-            ov_pcm_seek(&decoder, 0);
-            FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+            ov_pcm_seek(vorbis, 0);
+            FillBuffer(vorbis, buffer, streamScratch, kStreamBufferBytes, &filled);
         }
         if (filled == 0) {
             if (i == 0) return false;  // not a single sample in the file
@@ -280,7 +296,8 @@ bool qcSound::LoadOgg(const char* fileName)
 
 void qcSound::UpdateStream()
 {
-    if (!streaming || !decoderOpen) return;
+    if (!streaming || !decoder || !decoder->open) return;
+    OggVorbis_File* vorbis = &decoder->vorbis;
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
@@ -288,15 +305,43 @@ void qcSound::UpdateStream()
         alSourceUnqueueBuffers(source, 1, &buffer);
         if (buffer == 0) break;
         int filled = 0;
-        bool more = FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+        bool more = FillBuffer(vorbis, buffer, streamScratch, kStreamBufferBytes, &filled);
         if (!more) {
-            ov_pcm_seek(&decoder, 0);
+            ov_pcm_seek(vorbis, 0);
             // The end fell exactly on a buffer boundary: the buffer would otherwise be
             // queued again with the sound it already played.
             if (filled == 0 && looping)
-                FillBuffer(&decoder, buffer, streamScratch, kStreamBufferBytes, &filled);
+                FillBuffer(vorbis, buffer, streamScratch, kStreamBufferBytes, &filled);
         }
         alSourceQueueBuffers(source, 1, &buffer);
         if (!more && !looping) alSourceStop(source);
     }
+}
+
+void StartSound(qcSound* sound)
+{
+    if (sound && sound->source) alSourcePlay(sound->source);
+}
+
+void StopSound(qcSound* sound)
+{
+    if (sound && sound->source) alSourceStop(sound->source);
+}
+
+bool IsSoundPlaying(const qcSound* sound)
+{
+    if (!sound || !sound->source) return false;
+    ALint state = 0;
+    alGetSourcei(sound->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void SetSoundGain(qcSound* sound, float gain)
+{
+    if (sound && sound->source) alSourcef(sound->source, AL_GAIN, gain);
+}
+
+void SetSoundPitch(qcSound* sound, float pitch)
+{
+    if (sound && sound->source) alSourcef(sound->source, AL_PITCH, pitch);
 }

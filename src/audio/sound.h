@@ -2,14 +2,13 @@
 // into a buffer shared with every other one-shot of the same file, or a stream, decoded
 // piece by piece into four queued buffers that UpdateStream refills once per frame.
 //
-// Callers that own a long-lived sound drive its source directly (alSourcePlay,
-// alSourceStop, AL_GAIN, AL_PITCH). Whoever destroys a qcSound stops and deletes its
-// source first; the destructor releases only the decoder and the file.
+// Owners of a long-lived sound drive it through the functions below (play, stop, gain,
+// pitch, state); the decoder and the audio library stay inside src/audio. Whoever
+// destroys a qcSound stops and deletes its source first; the destructor releases only
+// the decoder and the file.
 #pragma once
 
-#include <cstdio>
-
-#include <vorbis/vorbisfile.h>
+struct SoundDecoder;  // the open file and its Ogg Vorbis decoder, private to the sound
 
 class qcSound {
 public:
@@ -34,14 +33,19 @@ public:
     unsigned char looping;
     qcSound* next;            // link in the list of playing one-shots
     unsigned source;          // the OpenAL source, 0 before Load
-    OggVorbis_File decoder;
-    vorbis_comment* comment;  // kept from the stream, not used
-    vorbis_info* info;        // channels and rate
-    FILE* file;               // read by the decoder's callbacks; closed with the object
     unsigned char streaming;
-    bool decoderOpen;         // the decoder holds state that the destructor clears
+    SoundDecoder* decoder;    // owned; null unless an Ogg file is open
 
 private:
     bool LoadWav(const char* fileName);
     bool LoadOgg(const char* fileName);
 };
+
+// A loaded sound's source: start (or go on) playing, stop, and whether it plays. All do
+// nothing (and report not playing) for a sound that is not loaded.
+void StartSound(qcSound* sound);
+void StopSound(qcSound* sound);
+bool IsSoundPlaying(const qcSound* sound);
+// Gain 1 is the file as recorded; pitch 1 its own speed and pitch.
+void SetSoundGain(qcSound* sound, float gain);
+void SetSoundPitch(qcSound* sound, float pitch);

@@ -44,8 +44,8 @@ void ApplyVolumeGains(int soundPercent, int musicPercent)
 {
     alListenerf(AL_GAIN, static_cast<float>(soundPercent) / 100.0f);
     // A track that failed to load has no source to set.
-    if (gameMusic.source) alSourcef(gameMusic.source, AL_GAIN, static_cast<float>(musicPercent) * 0.2f / 100.0f);
-    if (menuMusic.source) alSourcef(menuMusic.source, AL_GAIN, static_cast<float>(musicPercent) * 0.3f / 100.0f);
+    SetSoundGain(&gameMusic, static_cast<float>(musicPercent) * 0.2f / 100.0f);
+    SetSoundGain(&menuMusic, static_cast<float>(musicPercent) * 0.3f / 100.0f);
 }
 
 bool PlaySound(const char* fileName, float factor)

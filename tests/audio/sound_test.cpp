@@ -300,3 +300,50 @@ TEST_F(SoundTest, DestroyedSoundReleasesItsDecoderAndFile)
     size_t perLoad = (mallinfo2().uordblks - heapBefore) / 40;
     EXPECT_LT(perLoad, 6000u);
 }
+
+// Owners drive a long-lived sound through its functions: play, gain, pitch, state, stop
+// and unload, and none of them touches the library for a sound that is not loaded.
+TEST_F(SoundTest, LongLivedSoundsArePlayedAndTunedThroughTheirFunctions)
+{
+    qcSound idle;
+    alGetError();
+    StartSound(&idle);
+    SetSoundGain(&idle, 0.5f);
+    SetSoundPitch(&idle, 2.0f);
+    StopSound(&idle);
+    EXPECT_FALSE(IsSoundPlaying(&idle));
+    EXPECT_FALSE(IsSoundPlaying(nullptr));
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+
+    WriteTone("Hum.ogg", 44100, 1, kTestRate, 400);
+    qcSound hum;
+    ASSERT_TRUE(hum.Load("Sound\\Hum.ogg", true, true));
+    EXPECT_FALSE(IsSoundPlaying(&hum));
+    StartSound(&hum);
+    EXPECT_TRUE(IsSoundPlaying(&hum));
+    std::vector<int16_t> plain = Render(8820);
+    EXPECT_NEAR(ZeroCrossingsPerSecond(plain, 0, 2205, 8820, kTestRate), 800, 40);
+    double loud = ChannelRms(plain, 0, 2205, 8820);
+
+    SetSoundGain(&hum, 0.5f);
+    SetSoundPitch(&hum, 1.5f);
+    ALfloat gain = 0, pitch = 0;
+    alGetSourcef(hum.source, AL_GAIN, &gain);
+    alGetSourcef(hum.source, AL_PITCH, &pitch);
+    EXPECT_EQ(gain, 0.5f);
+    EXPECT_EQ(pitch, 1.5f);
+    hum.UpdateStream();
+    std::vector<int16_t> tuned = Render(8820);
+    EXPECT_NEAR(ZeroCrossingsPerSecond(tuned, 0, 4410, 8820, kTestRate), 1200, 60);
+    EXPECT_NEAR(ChannelRms(tuned, 0, 4410, 8820), loud / 2, loud * 0.1);
+
+    StopSound(&hum);
+    EXPECT_FALSE(IsSoundPlaying(&hum));
+    EXPECT_LT(ChannelRms(Render(4410), 0, 2205, 4410), 2);
+    hum.Unload();
+    EXPECT_EQ(hum.source, 0u);
+    EXPECT_EQ(hum.decoder, nullptr);
+    EXPECT_FALSE(IsSoundPlaying(&hum));
+    ASSERT_TRUE(hum.Load("Sound\\Hum.ogg", false, true)) << "an unloaded sound loads again";
+    hum.Unload();
+}
