@@ -26,3 +26,18 @@ struct Crusher {
 
 // Crushers[0] belongs to "Path1", Crushers[1] to "Path2". They live for the whole run.
 extern Crusher Crushers[2];
+
+// Loads the four models and the flame texture and makes the sparks emitter; noise may be
+// null (only the first crusher has one). False when a model is missing: the crusher is
+// then never drawn and its sparks never move.
+bool InitCrusher(Crusher* crusher, qcSound* noise);
+// Radar, danger towards its target (fast up, slow down), sparks and the working noise.
+void UpdateCrusher(Crusher* crusher, float dt);
+// The scene object's matrix, copied into the crusher and its sparks.
+void PlaceCrusher(const Mat4& world, Crusher* crusher);
+// Body, radar and the doors opened by the danger (inside the scene's opaque pass).
+void DrawCrusher(Crusher* crusher);
+// Two counter-turning additive flames scaled by the danger (after the scene).
+void DrawCrusherFlame(Crusher* crusher);
+// Five colour-burst emitters at the crusher (a won level, the ending).
+void CrusherColourBurst(Crusher* crusher);

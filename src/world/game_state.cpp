@@ -5,6 +5,8 @@ int gameState = Menu;
 bool Paused = false;
 float slideOffset = 0.0f;
 float sceneBrightness = 1.0f;
+float sceneBrightnessPhase = 1.0f;
+float sceneBrightnessTarget = 1.0f;
 bool displayModeChangeRequested = false;
 
 void ResetFrameState()
@@ -12,6 +14,6 @@ void ResetFrameState()
     gameState = Menu;
     Paused = false;
     slideOffset = 0.0f;
-    sceneBrightness = 1.0f;
+    sceneBrightness = sceneBrightnessPhase = sceneBrightnessTarget = 1.0f;
     displayModeChangeRequested = false;
 }

@@ -16,8 +16,10 @@ enum GameState : int {
 extern int gameState;
 extern bool Paused;                       // stops the trains
 extern float slideOffset;                 // world units the scene is slid along x
-extern float sceneBrightness;             // 0.4 .. 1
+extern float sceneBrightness;             // 0.4 .. 1: the light level of the ball materials
+extern float sceneBrightnessPhase;        // 0 .. 1: read by the scene renderer and the light rays
+extern float sceneBrightnessTarget;       // the value moves towards it; the trains set it
 extern bool displayModeChangeRequested;   // the next frame resets the device
 
-// Puts all five back to their values at the start of the run.
+// Puts all of them back to their values at the start of the run.
 void ResetFrameState();
