@@ -18,6 +18,8 @@ int main(int argc, char** argv)
         {"fonts", GenerateFonts},   {"textures", GenerateTextures}, {"models", GenerateModels},
         {"sounds", GenerateSounds}, {"music", GenerateMusic},       {"levels", GenerateLevelTable},
         {"window pictures", GenerateWindowPictures},
+        {"gui", GenerateGui},
+        {"panel", GeneratePanel},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

@@ -12,3 +12,5 @@ bool GenerateMusic(const std::string& root);
 bool GenerateLevelTable(const std::string& root);
 // "Data\\icon.png" and "Data\\cursor.png", the game window's icon and mouse cursor.
 bool GenerateWindowPictures(const std::string& root);
+bool GenerateGui(const std::string& root);
+bool GeneratePanel(const std::string& root);

@@ -22,3 +22,11 @@ struct GfdFont {
 std::string EncodeGfd(const GfdFont& font);
 // Encodes and writes to a real file path; false on any failure.
 bool WriteGfdFile(const std::string& path, const GfdFont& font);
+
+// Reads a description back (the content tools measure captions with the fonts they
+// wrote). False for a missing token or fewer glyph lines than characters.
+bool ParseGfd(const std::string& text, GfdFont* out);
+// The width the game lays a line of text out to at `scale`: each glyph its width times
+// the scale less 0.2 (glyphs overlap a little), any character without a glyph (the
+// blank) 3.2 units whatever the scale.
+float GfdTextWidth(const GfdFont& font, const std::string& text, float scale);
