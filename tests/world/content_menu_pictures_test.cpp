@@ -42,6 +42,12 @@ struct MenuPictures : ::testing::Test {
     GfxFixture gfx;
     GuiFile gui;
     std::vector<TextObject*> texts;
+    struct ShownText {
+        std::string name;
+        bool caption;
+        int x0, y0, x1, y1;  // where its glyph cells landed in the picture
+    };
+    std::vector<ShownText> shown;
 
     void SetUp() override
     {
@@ -174,10 +180,14 @@ struct MenuPictures : ::testing::Test {
                          float y, float z) {
             const GuiFileFont* font = FindGuiFont(gui, fontName);
             ASSERT_NE(font, nullptr) << fontName;
-            std::string shown = name == "Player" && playerName && z == 0 ? std::string("[") + playerName + "]" : caption;
-            TextObject* t = Text(shown.c_str(), font->family.c_str(), font->colour, x, y, z, 0, float(font->size));
+            std::string text = name == "Player" && playerName && z == 0 ? std::string("[") + playerName + "]" : caption;
+            TextObject* t = Text(text.c_str(), font->family.c_str(), font->colour, x, y, z, 0, float(font->size));
             if (hover && name == hover) SetText(HoverColour, t, nullptr, t->scale, false);
             DrawText(t, at.x, at.y, at.z, false, false);
+            int ax, ay, bx, by;
+            Project({at.x + t->x, at.y + y + 0.8f * 30 * t->scale, at.z + z}, &ax, &ay);
+            Project({at.x + t->x + t->width, at.y + y, at.z + z}, &bx, &by);
+            shown.push_back({name, z != 0, ax, ay, bx, by});
         };
         for (const GuiFileLabel& l : form.labels) label(l.name, l.caption, l.font, float(l.left), float(l.top), 0);
         for (const GuiFileButton& b : form.buttons)
@@ -185,28 +195,36 @@ struct MenuPictures : ::testing::Test {
         DrawText(Text("Abyssara 0.1", "main_font.gfd", 0xAAFFFFFF, 0, -245, 0, kPi / 6, 0.5f), 0, 0, 0, false, false);
     }
 
-    std::vector<uint32_t> Picture(const char* formName, const char* hover, const char* playerName, const char* file)
+    std::vector<uint32_t> Picture(const char* formName, const char* hover, const char* playerName, const char* file,
+                                  bool overBlack = false)
     {
         const GuiFileForm* form = FindGuiForm(gui, formName);
         EXPECT_NE(form, nullptr) << formName;
         if (!form) return {};
+        shown.clear();
         GfxBeginScene(gfx.device);
-        DrawLevel();
+        if (overBlack) GfxClear(gfx.device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1);
+        else DrawLevel();
         DrawForm(*form, hover, playerName);
         GfxEndScene(gfx.device);
         return ReadGfxPicture(gfx, file);
     }
 };
 
-// The share of pixels in a box that are nearly white, or nearly the hover colour.
-float ShareOf(const GfxFixture& gfx, const std::vector<uint32_t>& p, int x0, int y0, int x1, int y1, bool orange)
+enum class Ink { White, Orange, Dark };
+
+// The share of pixels in a box that show the ink: near white, near the hover colour, or
+// dark.
+float ShareOf(const GfxFixture& gfx, const std::vector<uint32_t>& p, int x0, int y0, int x1, int y1, Ink ink)
 {
     int hits = 0, all = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
+    for (int y = std::max(0, y0); y <= std::min(kHeight - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(kWidth - 1, x1); ++x) {
             uint32_t c = PixelAt(gfx, p, x, y);
-            bool hit = orange ? Channel(c, 16) > 200 && Channel(c, 8) > 90 && Channel(c, 8) < 150 && Channel(c, 0) < 80
-                              : Channel(c, 16) > 220 && Channel(c, 8) > 220 && Channel(c, 0) > 220;
+            const int r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);
+            bool hit = ink == Ink::Orange ? r > 190 && g > 80 && g < 160 && b < 90
+                       : ink == Ink::White ? r > 215 && g > 215 && b > 215
+                                           : Luma(c) < 90;
             hits += hit;
             ++all;
         }
@@ -232,6 +250,52 @@ TEST_F(MenuPictures, FormsReadOnTheirWindows)
         SCOPED_TRACE(shot.form);
         std::vector<uint32_t> p = Picture(shot.form, shot.hover, "MARINA", shot.file);
         ASSERT_FALSE(p.empty());
+        const bool info = FindGuiForm(gui, shot.form)->model == "info";
+        for (const ShownText& t : shown) {
+            SCOPED_TRACE(t.name);
+            EXPECT_GT(t.x0, 0);
+            EXPECT_LT(t.x1, kWidth);
+            EXPECT_GT(t.y0, 0);
+            EXPECT_LT(t.y1, kHeight);
+            if (t.x1 - t.x0 < 4) continue;  // an empty caption
+            // Captions are white on their buttons (the one under the cursor orange);
+            // the board's own texts are dark, the glass's light.
+            const bool hovered = shot.hover && t.name == shot.hover;
+            const Ink ink = t.caption ? (hovered ? Ink::Orange : Ink::White) : info ? Ink::Dark : Ink::White;
+            const float share = ShareOf(gfx, p, t.x0, t.y0, t.x1, t.y1, ink);
+            if (ink == Ink::White && !t.caption && t.name != "Title") continue;  // tinted texts
+            EXPECT_GT(share, 0.12f) << "the text does not stand out";
+            if (hovered) {
+                EXPECT_LT(ShareOf(gfx, p, t.x0, t.y0, t.x1, t.y1, Ink::White), 0.02f);
+            }
+        }
+    }
+}
+
+TEST_F(MenuPictures, WindowGlassIsSeeThroughAndTheBoardIsNot)
+{
+    struct Spot {
+        const char* form;
+        Vec3 at;  // an empty spot on the glass or the board
+        bool seeThrough;
+    } spots[] = {{"MainMenu", {0, 200 - 17, -200}, true}, {"Statistics", {-62, 180 + 28, -200}, false}};
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(spot.form);
+        std::vector<uint32_t> overLevel = Picture(spot.form, nullptr, nullptr, nullptr);
+        std::vector<uint32_t> overBlack = Picture(spot.form, nullptr, nullptr, nullptr, true);
+        ASSERT_FALSE(overLevel.empty() || overBlack.empty());
+        int x, y;
+        Project(spot.at, &x, &y);
+        const uint32_t a = PixelAt(gfx, overLevel, x, y), b = PixelAt(gfx, overBlack, x, y);
+        if (spot.seeThrough) {
+            EXPECT_FALSE(ColoursNear(a, b, 12)) << ColourText(a) << " " << ColourText(b);
+            // Tinted blue-green, and not black where nothing is behind it.
+            EXPECT_GT(Channel(b, 0), Channel(b, 16) + 20) << ColourText(b);
+            EXPECT_GT(Luma(b), 30) << ColourText(b);
+        } else {
+            EXPECT_TRUE(ColoursNear(a, b, 2)) << ColourText(a) << " " << ColourText(b);
+            EXPECT_GT(Luma(a), 150) << ColourText(a);
+        }
     }
 }
 
@@ -299,6 +363,24 @@ TEST_F(MenuPictures, PanelSitsAtTheTopOverALevel)
     GfxEndScene(d);
     std::vector<uint32_t> p = ReadGfxPicture(gfx, "menu_panel");
     ASSERT_FALSE(p.empty());
+    // The board spans the top of the picture and leaves the level below it.
+    for (int x = 10; x < kWidth - 10; x += 20)
+        for (int y : {4, 30, 55}) EXPECT_FALSE(ColoursNear(PixelAt(gfx, p, x, y), 0xFF0B4A66, 12)) << x << ", " << y;
+    const uint32_t below = PixelAt(gfx, p, 400, 110);
+    EXPECT_EQ(Channel(below, 0) > Channel(below, 16), true) << ColourText(below);
+    // The level bar at 57 %: filled on its left part, empty on its right.
+    auto onBoard = [&](float x, float y) {
+        int sx, sy;
+        Project(Vec3TransformCoord({x, y, -2}, panel), &sx, &sy);
+        return PixelAt(gfx, p, sx, sy);
+    };
+    const uint32_t filled = onBoard(-80, -0.5f), empty = onBoard(-42, -0.5f);
+    EXPECT_GT(Channel(filled, 8), Channel(filled, 16) + 40) << ColourText(filled);  // sea-green
+    EXPECT_FALSE(ColoursNear(filled, empty, 30)) << ColourText(filled) << " " << ColourText(empty);
+    // The hovered close button is lit red, the window button beside it is not.
+    const uint32_t close = onBoard(110.5f, -1.5f), window = onBoard(102, -1.5f);
+    EXPECT_GT(Channel(close, 16), Channel(close, 8) + 20) << ColourText(close);
+    EXPECT_LT(Channel(window, 16), Channel(window, 8)) << ColourText(window);
 }
 
 TEST_F(MenuPictures, FirstStartShowsTheLoginUnderTheStartCamera)
@@ -307,4 +389,21 @@ TEST_F(MenuPictures, FirstStartShowsTheLoginUnderTheStartCamera)
     GfxSetTransform(gfx.device, GFX_VIEW, MatLookAtLH({0.1f, 400, -400}, {0, 0, 0}, {0, 1, 0}));
     std::vector<uint32_t> p = Picture("Login", "OK", nullptr, "menu_login_first_start");
     ASSERT_FALSE(p.empty());
+    for (const ShownText& t : shown) {
+        EXPECT_GT(t.x0, 0) << t.name;
+        EXPECT_LT(t.x1, kWidth) << t.name;
+        EXPECT_GT(t.y0, 0) << t.name;
+        if (t.name == "OK") {
+            EXPECT_GT(ShareOf(gfx, p, t.x0, t.y0, t.x1, t.y1, Ink::Orange), 0.12f);
+        }
+    }
+    // The logo below the window is not hidden by it.
+    int x, y;
+    Project({0, -200, 20}, &x, &y);
+    float gold = 0;
+    for (int dx = -60; dx <= 60; dx += 2) {
+        uint32_t c = PixelAt(gfx, p, x + dx, y);
+        gold += Channel(c, 16) > 200 && Channel(c, 0) < 170;
+    }
+    EXPECT_GT(gold, 8);
 }

@@ -152,8 +152,8 @@ Image PaintMenuAtlas()
         // Lit from above it brightens by more than half: painted dim, with a blush of
         // colour that shifts around it.
         float shimmer = 0.5f + 0.5f * std::sin(2 * kPi * (s * 3 + 0.5f * v));
-        Rgba c = MixRgba(Hex(0xC9B3A8), Hex(0xA9B4C4), shimmer);
-        return MixRgba(c, Hex(0x6E6460), Smoothstep(0.6f, 0.0f, v));
+        Rgba c = MixRgba(Hex(0xE0C6B6), Hex(0xBFC2D2), shimmer);
+        return MixRgba(c, Hex(0x7A6A66), Smoothstep(0.55f, 0.0f, v));
     });
 
     // Buttons: each picture is the button seen from the front, its rim where the
@@ -235,7 +235,7 @@ Mesh MakeWindow()
     const float cornerX = kWindowHalfWidth - kWindowCorner * (1 - 0.7071f);
     const float cornerTop = kWindowCentreY + kWindowHalfHeight - kWindowCorner * (1 - 0.7071f);
     const float cornerBottom = kWindowCentreY - kWindowHalfHeight + kWindowCorner * (1 - 0.7071f);
-    const Mesh pearl = Tinted(MakeSphere(7.4f, 24, 12), kPearl);
+    const Mesh pearl = Tinted(MakeSphere(8.6f, 28, 14), kPearl);
     for (float y : {cornerTop, cornerBottom})
         for (float x : {-cornerX, cornerX}) AppendMesh(window, pearl, {{1, 1, 1}, {0, 1, 0}, 0, {x, y, 0}});
     const float bottom = kWindowCentreY - kWindowHalfHeight;

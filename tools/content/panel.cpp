@@ -129,13 +129,13 @@ Image PaintPanel(const FontFace& bold)
     fill(kLevelFill, Hex(0x86EBD2), Hex(0x2FAE8F));
     fill(kRankFill, Hex(0x9C8CF0), Hex(0x4A3A9E));
 
-    // Button faces: sea-green, mid-bright so that the panel's red hover light shows,
-    // with a cream symbol.
+    // Button faces: a pale grey-green, neither bright nor saturated, so that the
+    // panel's red light on the one under the cursor shows; cream symbols.
     auto face = [&](const Region& r, const Plate& p, const std::function<float(float, float)>& symbol) {
         PaintRegion(image, r, p.cx - p.hw, p.cy - p.hh, p.cx + p.hw, p.cy + p.hh, [&](float x, float y) {
             float d = p.Distance(x, y);
             float t = (p.cy + p.hh - y) / (2 * p.hh);
-            Rgba c = MixRgba(Hex(0x63B9B0), Hex(0x2C7A78), t);
+            Rgba c = MixRgba(Hex(0xA6BDBB), Hex(0x6A8A8C), t);
             c = MixRgba(c, Hex(0xF8F0D8), symbol(x - p.cx, y - p.cy));
             return MixRgba(c, MixRgba(Hex(0xE9D6A3), Hex(0xA98C58), t), Smoothstep(-1.0f, -0.5f, d));
         });
