@@ -18,9 +18,10 @@
 
 #include "platform/game_path.h"
 #include "support/gfx_fixture.h"
-#include "ui/gui_file.h"
-#include "ui/pick_tree.h"
-#include "ui/text.h"
+#include "support/gui_file.h"
+#include "support/world_reset.h"
+#include "world/pick_tree.h"
+#include "world/text.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
@@ -37,11 +38,7 @@ struct InstalledGuiDescription : ::testing::Test {
         ASSERT_EQ(chdir(GAME_DIR), 0);
         ASSERT_TRUE(ReadGuiFile("Data\\GUI.xml", &gui));
     }
-    void TearDown() override
-    {
-        ShutdownAssetStore();
-        ASSERT_EQ(chdir(oldCwd), 0);
-    }
+    void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
 };
 
 // A model file's first frame as the game's parser sees it.
@@ -178,6 +175,7 @@ TEST_F(InstalledGuiDescription, HoldsWhatTheCommandsUseUnderTheirExactNames)
 TEST_F(InstalledGuiDescription, EveryElementIsCompleteAndWithinTheTables)
 {
     GfxFixture gfx;
+    WorldCachesEmptier emptier;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
     Assets.device = gfx.device;
     EXPECT_LE(gui.forms.size(), 32u);
@@ -288,6 +286,7 @@ TEST_F(InstalledGuiDescription, EveryFormCanBeReachedAndLeft)
 TEST_F(InstalledGuiDescription, TextsFitTheirButtonsAndWindowsWithoutCoveringEachOther)
 {
     GfxFixture gfx;
+    WorldCachesEmptier emptier;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
     Assets.device = gfx.device;
     struct Box {

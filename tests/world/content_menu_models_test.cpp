@@ -16,8 +16,9 @@
 #include "lib/mesh_builder.h"
 #include "platform/game_path.h"
 #include "support/gfx_fixture.h"
-#include "ui/gui_file.h"
-#include "ui/pick_tree.h"
+#include "support/gui_file.h"
+#include "support/world_reset.h"
+#include "world/pick_tree.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
@@ -53,7 +54,7 @@ struct InstalledMenuModels : ::testing::Test {
     }
     void TearDown() override
     {
-        ShutdownAssetStore();
+        EmptyWorldCaches();
         ASSERT_EQ(chdir(oldCwd), 0);
     }
     Model* Common(const std::string& name)

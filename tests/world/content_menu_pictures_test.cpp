@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "support/gfx_fixture.h"
-#include "ui/gui_file.h"
-#include "ui/text.h"
+#include "support/gui_file.h"
+#include "support/world_reset.h"
+#include "world/text.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
@@ -66,7 +67,7 @@ struct MenuPictures : ::testing::Test {
             FreeText(t);
             delete t;
         }
-        ShutdownAssetStore();
+        EmptyWorldCaches();
         ASSERT_EQ(chdir(oldCwd), 0);
     }
 

@@ -1,4 +1,4 @@
-#include "ui/gui_file.h"
+#include "support/gui_file.h"
 
 #include <strings.h>
 #include <tinyxml.h>
