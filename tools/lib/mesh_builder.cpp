@@ -358,3 +358,11 @@ MdlFile MakeMeshFile(const std::vector<Mesh>& frames, const std::string& texture
     for (const Mesh& m : frames) file.frames.push_back(m.vertices);
     return file;
 }
+
+void MapTextureRect(Mesh& mesh, float u0, float v0, float u1, float v1)
+{
+    for (MdlVertex& v : mesh.vertices) {
+        v.u = u0 + (u1 - u0) * v.u;
+        v.v = v0 + (v1 - v0) * v.v;
+    }
+}

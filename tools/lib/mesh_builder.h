@@ -82,3 +82,9 @@ int FindMisWoundTriangle(const Mesh& mesh);
 
 // The model file of `frames` (all of one topology) with the given texture name.
 MdlFile MakeMeshFile(const std::vector<Mesh>& frames, const std::string& texture);
+
+// Texture atlases: squeezes the part's whole 0..1 texture square into the rectangle
+// u0..u1, v0..v1 of a shared picture.
+void MapTextureRect(Mesh& mesh, float u0, float v0, float u1, float v1);
+// Triangles in a mesh.
+inline int TriangleCount(const Mesh& mesh) { return int(mesh.indices.size() / 3); }
