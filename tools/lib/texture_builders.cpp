@@ -203,15 +203,17 @@ void AddBubble(Image& image, float cx, float cy, float radius, float opacity)
 
 namespace {
 
-// The six directions a decal symbol sits at, like the faces of a die, each with the way
-// right and up run as seen from outside the ball.
+// The four directions around the equator a decal symbol sits at, each with the way right
+// and up run as seen from outside the ball. None sits on a pole: there the texture's top
+// and bottom rows gather into a point, and a symbol would show as a dark cap.
 struct Face {
     float n[3], right[3], up[3];
 };
-constexpr Face kFaces[6] = {
-    {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+constexpr Face kFaces[4] = {
+    {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
 };
 
 }  // namespace
@@ -250,13 +252,14 @@ Image MakeEnvironmentMap(int size, const Rgba& top, const Rgba& horizon, const R
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float dx = (float(x) + 0.5f) / float(size) * 2 - 1, dy = (float(y) + 0.5f) / float(size) * 2 - 1;
-            // The sphere-map normal: up is the top of the picture.
-            float ny = -dy;
+            // The game maps a camera-space direction to the picture with a positive scale
+            // on y, and v = 0 is the top row: directions pointing up read the bottom rows.
+            float ny = dy;
             float t = ny * 0.5f + 0.5f;
             Rgba c = t > 0.5f ? MixRgba(horizon, top, (t - 0.5f) * 2) : MixRgba(bottom, horizon, t * 2);
             float n = PeriodicFbm(dx * 2 + 8, dy * 2 + 8, float(seed % 32), 16, 16, 32, 3, 0.5f);
             c = MixRgba(c, {1, 1, 1, 1}, std::clamp(n * 0.15f, 0.0f, 0.15f));
-            float hx = dx + 0.35f, hy = dy + 0.4f;
+            float hx = dx + 0.35f, hy = dy - 0.4f;  // up and to the left, towards the main light
             float spot = std::exp(-(hx * hx + hy * hy) / 0.02f) * highlight;
             c = MixRgba(c, {1, 1, 1, 1}, std::clamp(spot, 0.0f, 1.0f));
             c.a = 1;

@@ -42,13 +42,15 @@ void AddLightRays(Image& image, int count, uint32_t seed, float strength);
 void AddBubble(Image& image, float cx, float cy, float radius, float opacity);
 
 // A decal for a sphere whose texture wraps once around (u) from pole to pole (v): the
-// symbol is drawn in the tangent planes of the six axis directions (the faces of a die;
-// u = 0.25 faces -z) and mapped back, so it reads undistorted from any side of a rolling
-// ball. `angularRadius` is the symbol's size in
-// radians of the sphere.
+// symbol is drawn in the tangent planes of the four horizontal axis directions (u = 0.25
+// faces -z) and mapped back, so it reads undistorted on the ball's equator band from
+// every side; the polar caps stay plain background. `angularRadius` is the symbol's size
+// in radians of the sphere.
 Image MakeSphereDecal(int width, int height, Symbol symbol, const Rgba& background,
                       const Rgba& ink, float angularRadius);
 
 // Environment pictures for sphere mapping: light from above, dark below, one highlight.
+// They are looked up with the camera-space normal or reflection vector scaled by 0.5 and
+// offset by 0.5, so "above" lies in the picture's bottom half (v = 0 is its top row).
 Image MakeEnvironmentMap(int size, const Rgba& top, const Rgba& horizon, const Rgba& bottom,
                          float highlight, uint32_t seed);
