@@ -20,6 +20,10 @@ int main(int argc, char** argv)
         {"window pictures", GenerateWindowPictures},
         {"gui", GenerateGui},
         {"panel", GeneratePanel},
+        {"balls", GenerateBalls},
+        {"pusher", GeneratePusher},
+        {"ship", GenerateShip},
+        {"bonuses", GenerateBonuses},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

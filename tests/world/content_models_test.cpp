@@ -121,11 +121,12 @@ TEST_F(InstallFolderModels, EveryFrameIsWoundForTheFixedCullMode)
 
 TEST_F(InstallFolderModels, AnimationsStartWholeAndEndClean)
 {
-    // The ball is a ball of radius 13; explosions start as it and shrink to nothing, so
-    // the last frame (held until the entry is deleted) shows nothing.
+    // The ball is a ball of radius 13 (its polygon's corners a little outside, so that
+    // it covers as much as the true sphere); explosions start as it and shrink to
+    // nothing, so the last frame (held until the entry is deleted) shows nothing.
     Mesh ball = Frames("Ball")[0];
-    EXPECT_NEAR(Extent(ball, &MdlVertex::x, true), 13, 0.01f);
-    EXPECT_NEAR(Extent(ball, &MdlVertex::y, false), -13, 0.01f);
+    EXPECT_NEAR(Extent(ball, &MdlVertex::x, true), 13.1f, 0.15f);
+    EXPECT_NEAR(Extent(ball, &MdlVertex::y, false), -13.1f, 0.15f);
     for (const char* blow : {"BallBlow", "BallBlow01"}) {
         SCOPED_TRACE(blow);
         std::vector<Mesh> frames = Frames(blow);

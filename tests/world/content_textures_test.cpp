@@ -133,6 +133,10 @@ TEST_F(InstallFolder, GenerationIsDeterministic)
     ASSERT_TRUE(GenerateTextures(again.path));
     ASSERT_TRUE(GenerateModels(again.path));
     ASSERT_TRUE(GenerateWindowPictures(again.path));
+    ASSERT_TRUE(GenerateBalls(again.path));
+    ASSERT_TRUE(GeneratePusher(again.path));
+    ASSERT_TRUE(GenerateShip(again.path));
+    ASSERT_TRUE(GenerateBonuses(again.path));
     int compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(again.path)) {
         if (!entry.is_regular_file()) continue;

@@ -14,3 +14,11 @@ bool GenerateLevelTable(const std::string& root);
 bool GenerateWindowPictures(const std::string& root);
 bool GenerateGui(const std::string& root);
 bool GeneratePanel(const std::string& root);
+// The balls, their explosions, decals, bubble reflection and shadow.
+bool GenerateBalls(const std::string& root);
+// The pusher behind every train, its propeller and its overlay texture.
+bool GeneratePusher(const std::string& root);
+// The submarine: body, manipulators, next-ball socket, propeller, textures and whirlpool rays.
+bool GenerateShip(const std::string& root);
+// The bonus capsule and its kinds' textures, the aim beam, and the bomb with its lamp.
+bool GenerateBonuses(const std::string& root);

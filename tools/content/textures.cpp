@@ -1,7 +1,6 @@
-// Every texture of "Textures\": particles, the caustic loop, bonus coins and their
-// environment map, ball decals, bomb and pusher skins, bubble and gem reflections, the
-// ball shadow, the loading bar, the logo and the two splash cards. The fonts' textures
-// are made with the fonts.
+// The shared textures of "Textures\": particles, the caustic loop, the gem reflection,
+// the loading bar, the logo and the two splash cards. The fonts' textures are made with
+// the fonts, and the gameplay families (balls, pusher, ship, bonuses) make their own.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,133 +78,10 @@ bool WriteCaustics(const std::string& folder)
     return std::all_of(written.begin(), written.end(), [](char ok) { return ok != 0; });
 }
 
-// A coin face: a domed disc in `colour` with a light rim and a white symbol.
-Image MakeCoinFace(const Rgba& colour, Symbol symbol)
-{
-    const int size = 128;
-    Image image = MakeImage(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float dx = (float(x) + 0.5f) / size * 2 - 1, dy = (float(y) + 0.5f) / size * 2 - 1;
-            float r = std::sqrt(dx * dx + dy * dy);
-            float shade = 1.1f - 0.35f * r - 0.25f * dy;
-            Rgba c{colour.r * shade, colour.g * shade, colour.b * shade, 1};
-            float rim = std::exp(-std::pow((r - 0.86f) / 0.05f, 2.0f));
-            c = MixRgba(c, {1, 1, 0.92f, 1}, rim * 0.8f);
-            if (r > 0.95f) c = MixRgba(c, {colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, 1}, 0.7f);
-            PixelAt(image, x, y) = PackArgb(c);
-        }
-    // A soft shadow under the symbol, then the symbol.
-    PaintSymbol(image, symbol, size * 0.5f + 2, size * 0.5f + 3, size * 0.33f, {0, 0, 0, 0.35f});
-    PaintSymbol(image, symbol, size * 0.5f, size * 0.5f, size * 0.33f, {1, 1, 1, 1});
-    return image;
-}
-
-bool WriteBonuses(const std::string& folder)
-{
-    bool ok = true;
-    ok &= Save(folder, "BonusAim.dds", MakeCoinFace(RgbaFromHex(0x2FA84F), Symbol::Crosshair));
-    ok &= Save(folder, "BonusBomb.dds", MakeCoinFace(RgbaFromHex(0xD9532B), Symbol::Bomb));
-    ok &= Save(folder, "BonusBack.dds", MakeCoinFace(RgbaFromHex(0x2D6FD2), Symbol::ArrowsBack));
-    ok &= Save(folder, "BonusStop.dds", MakeCoinFace(RgbaFromHex(0xC42B3A), Symbol::Octagon));
-    ok &= Save(folder, "BonusSlow.dds", MakeCoinFace(RgbaFromHex(0xE0A21F), Symbol::Hourglass));
-    ok &= Save(folder, "BonusJoker.dds", MakeCoinFace(RgbaFromHex(0x8A3FC4), Symbol::Star));
-    ok &= Save(folder, "Bonus.dds", MakeCoinFace(RgbaFromHex(0x159C9C), Symbol::Spiral));
-    ok &= Save(folder, "BonusEnv.dds", MakeEnvironmentMap(128, {1, 1, 1, 1}, {0.55f, 0.75f, 0.85f, 1},
-                                                          {0.1f, 0.2f, 0.3f, 1}, 1.0f, 4));
-    // The aim beam: a bright core fading to the sides, with pulses along its length.
-    Image beam = MakeImage(32, 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 32; ++x) {
-            float across = std::fabs((float(x) + 0.5f) / 32 * 2 - 1);
-            float pulse = 0.75f + 0.25f * std::cos(2 * kPi * float(y) / 32);
-            float core = std::exp(-across * across * 6) * pulse;
-            PixelAt(beam, x, y) = PackArgb({0.6f + 0.4f * core, 1, 0.7f + 0.3f * core, std::min(1.0f, core * 1.1f)});
-        }
-    ok &= Save(folder, "AimBeam.dds", beam);
-    return ok;
-}
-
-bool WriteDecals(const std::string& folder)
-{
-    // Balls modulate the decal with their material: white keeps the colour, the dark
-    // symbol darkens it, so the shape reads in every colour set.
-    const Rgba paper{1, 1, 1, 1}, ink{0.22f, 0.22f, 0.26f, 1};
-    const float size = 0.55f;
-    bool ok = true;
-    ok &= Save(folder, "Decal01.dds", MakeSphereDecal(256, 128, Symbol::Ring, paper, ink, size));
-    ok &= Save(folder, "Decal02.dds", MakeSphereDecal(256, 128, Symbol::Triangle, paper, ink, size));
-    ok &= Save(folder, "Decal03.dds", MakeSphereDecal(256, 128, Symbol::Square, paper, ink, size));
-    ok &= Save(folder, "Decal04.dds", MakeSphereDecal(256, 128, Symbol::Star, paper, ink, size));
-    ok &= Save(folder, "Decal05.dds", MakeSphereDecal(256, 128, Symbol::Wave, paper, ink, size));
-    // The joker is blended by signed add: mid grey leaves the colour alone, the star
-    // brightens it and its outline darkens it.
-    Image joker = MakeSphereDecal(256, 128, Symbol::Star, {0.5f, 0.5f, 0.5f, 1}, {0.18f, 0.18f, 0.2f, 1}, 0.62f);
-    Image star = MakeSphereDecal(256, 128, Symbol::Star, {0, 0, 0, 0}, {0.95f, 0.95f, 0.9f, 1}, 0.5f);
-    for (size_t i = 0; i < joker.argb.size(); ++i) {
-        Rgba s = UnpackArgb(star.argb[i]);
-        if (s.a > 0) joker.argb[i] = PackArgb(MixRgba(UnpackArgb(joker.argb[i]), {s.r, s.g, s.b, 1}, s.a));
-    }
-    ok &= Save(folder, "DecalJoker.dds", joker);
-    return ok;
-}
-
 bool WriteSkins(const std::string& folder)
 {
-    bool ok = true;
-    // Bomb: dark riveted metal with a hazard band around the equator; the top right
-    // corner is the lamp's red.
-    Image bomb = MakeImage(256, 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = (float(x) + 0.5f) / 256, v = (float(y) + 0.5f) / 128;
-            float n = PeriodicFbm(u * 8, v * 4, 3, 8, 4, 16, 4, 0.5f);
-            Rgba c{0.2f + 0.05f * n, 0.22f + 0.05f * n, 0.28f + 0.06f * n, 1};
-            if (std::fabs(v - 0.5f) < 0.09f) {
-                bool stripe = std::fmod(u * 24 + v * 4, 1.0f) < 0.5f;
-                c = stripe ? Rgba{0.95f, 0.75f, 0.1f, 1} : Rgba{0.1f, 0.1f, 0.1f, 1};
-            }
-            if (std::fabs(std::fabs(v - 0.5f) - 0.12f) < 0.012f) c = {0.6f, 0.62f, 0.66f, 1};
-            for (float rowV : {0.34f, 0.66f}) {
-                float cu = (std::floor(u * 16) + 0.5f) / 16;
-                float d = std::hypot((u - cu) * 256, (v - rowV) * 128);
-                if (d < 3.2f) c = MixRgba(c, {0.7f, 0.72f, 0.78f, 1}, 1 - d / 3.2f);
-            }
-            if (u > 0.88f && v < 0.12f) c = {1, 0.15f, 0.1f, 1};
-            PixelAt(bomb, x, y) = PackArgb(c);
-        }
-    ok &= Save(folder, "BombTexMap.dds", bomb);
-
-    // Pusher: warm painted panels with seams and a dark stripe.
-    Image pusher = MakeImage(128, 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-            float u = (float(x) + 0.5f) / 128, v = (float(y) + 0.5f) / 128;
-            float n = PeriodicFbm(u * 4, v * 4, 7, 4, 4, 16, 4, 0.5f);
-            Rgba c{0.93f + 0.05f * n, 0.62f + 0.06f * n, 0.2f + 0.04f * n, 1};
-            float seam = std::min(std::fabs(std::fmod(u * 4, 1.0f) - 0.5f), std::fabs(std::fmod(v * 3, 1.0f) - 0.5f));
-            if (seam > 0.47f) c = MixRgba(c, {0.3f, 0.2f, 0.1f, 1}, 0.6f);
-            if (std::fabs(v - 0.5f) < 0.06f) c = {0.15f, 0.17f, 0.2f, 1};
-            PixelAt(pusher, x, y) = PackArgb(c);
-        }
-    ok &= Save(folder, "PusherM.dds", pusher);
-
-    // Bubble: a reflection added signed to the ball colour, so mid grey is neutral.
-    ok &= Save(folder, "Puz.dds", MakeEnvironmentMap(128, {0.85f, 0.9f, 0.95f, 1}, {0.5f, 0.52f, 0.55f, 1},
-                                                     {0.38f, 0.4f, 0.45f, 1}, 0.9f, 6));
-    ok &= Save(folder, "ReflGem.dds", MakeEnvironmentMap(128, {1, 0.95f, 1, 1}, {0.45f, 0.7f, 0.9f, 1},
-                                                         {0.15f, 0.05f, 0.3f, 1}, 1.0f, 8));
-    // Shadow: dark in the middle with alpha to match, white and clear at the edge.
-    Image shadow = MakeImage(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            float dx = (float(x) + 0.5f) / 32 - 1, dy = (float(y) + 0.5f) / 32 - 1;
-            float r2 = dx * dx + dy * dy;
-            float k = r2 < 1 ? std::pow(1 - r2, 1.5f) * 0.8f : 0;
-            PixelAt(shadow, x, y) = PackArgb({1 - k, 1 - k, 1 - k, k});
-        }
-    ok &= Save(folder, "BallShadow.dds", shadow);
-    return ok;
+    return Save(folder, "ReflGem.dds", MakeEnvironmentMap(128, {1, 0.95f, 1, 1}, {0.45f, 0.7f, 0.9f, 1},
+                                                          {0.15f, 0.05f, 0.3f, 1}, 1.0f, 8));
 }
 
 bool WriteLoadingBar(const std::string& folder)
@@ -384,7 +260,7 @@ bool GenerateTextures(const std::string& root)
     // The caustics are the slow part; they run on their own threads meanwhile.
     bool causticsOk = true;
     std::thread caustics([&] { causticsOk = WriteCaustics(folder); });
-    bool ok = WriteParticles(folder) && WriteBonuses(folder) && WriteDecals(folder) && WriteSkins(folder) &&
+    bool ok = WriteParticles(folder) && WriteSkins(folder) &&
               WriteLoadingBar(folder) && WriteSplashCards(folder);
     caustics.join();
     return ok && causticsOk;
