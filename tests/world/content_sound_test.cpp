@@ -87,10 +87,12 @@ TEST(GeneratedEffects, ShortMonoFadedAndBelowClipping)
         ASSERT_TRUE(Decode(GamePath(std::string("Sound/") + name + ".ogg"), &d));
         EXPECT_EQ(d.channels, 1);
         EXPECT_TRUE(d.rate == 22050 || d.rate == 44100) << d.rate;
-        // The opening sting and the ending fanfare may ring longer than an effect.
+        // The opening sting and the ending fanfare may ring longer than an effect, and
+        // the bomb's timer runs as long as its countdown.
         const bool long_ = std::string(name) == "Logo" || std::string(name) == "Game_End";
+        const bool countdown = std::string(name) == "Bomb_Timer";
         EXPECT_GE(d.Seconds(), 0.05);
-        EXPECT_LE(d.Seconds(), long_ ? 8.0 : 1.5);
+        EXPECT_LE(d.Seconds(), long_ ? 8.0 : countdown ? 2.7 : 1.5);
         // Peaks near -6 dBFS: loud enough to hear, with room for several at once.
         const int peak = PeakOf(d, 0, d.Frames());
         EXPECT_LT(peak, 32767);

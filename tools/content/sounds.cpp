@@ -190,15 +190,35 @@ void BallsOut(Signal* s)
     BubbleCluster(s, 0.05, 0.4, 10, 200, 500, 0.3f, 32);
 }
 
+// When the bomb's countdown shows its numbers and when it goes off, in seconds after it
+// sticks in a train (which is when this sound starts).
+const double BombCountdown[3] = {0.7, 1.3, 1.9};
+const double BombBlast = 2.44;
+
 void BombTimer(Signal* s)
 {
-    // The bomb sticks and starts counting: ticks that come faster and higher.
-    double t = 0;
-    for (int i = 0; i < 7; ++i) {
-        AddClick(s, At(t, 0.6f), 1800 + 120 * i, 0.006);
-        AddGlide(s, At(t, 0.15f), 2400 + 150 * i, 2400 + 150 * i, 0.05, 0.001, 0.015);
-        t += 0.26 - 0.025 * i;
+    // The bomb sticks with a metallic clunk and arms itself, then a clock ticks faster
+    // and faster: a bright beep, rising, at each number of the countdown (3, 2, 1), and a
+    // fizzing fuse over the last half second that stops dead when the bomb goes off.
+    AddThump(s, At(0, 0.55f), 320, 120, 0.02, 0.05, 0.15);
+    AddClick(s, At(0.004, 0.5f), 950, 0.02);
+    AddClick(s, At(0.09, 0.35f), 2100, 0.006);
+    AddClick(s, At(0.13, 0.35f), 2500, 0.006);
+    // Tick spacing in each stretch of the countdown, then the beeps.
+    const double from[4] = {0.22, BombCountdown[0], BombCountdown[1], BombCountdown[2]};
+    const double to[4] = {BombCountdown[0], BombCountdown[1], BombCountdown[2], BombBlast - 0.03};
+    const double step[4] = {0.12, 0.1, 0.075, 0.05};
+    for (int k = 0; k < 4; ++k)
+        for (double t = from[k] + (k == 0 ? 0 : step[k]); t < to[k] - 0.02; t += step[k])
+            AddClick(s, At(t, 0.22f + 0.04f * k), 2800 + 200 * k, 0.004);
+    const int beep[3] = {88, 90, 93};
+    for (int i = 0; i < 3; ++i) {
+        AddClick(s, At(BombCountdown[i], 0.5f), 3200, 0.004);
+        AddGlide(s, At(BombCountdown[i], 0.5f), Midi(beep[i]), Midi(beep[i]), 0.13, 0.003, 0.05, 0);
+        AddGlide(s, At(BombCountdown[i], 0.2f), Midi(beep[i] + 12), Midi(beep[i] + 12), 0.09, 0.003, 0.03, 0);
     }
+    const double fuse = BombCountdown[2] + 0.05;
+    AddNoiseBurst(s, At(fuse, 0.3f), BombBlast - fuse, 3000, 8000, 2.0, BombBlast - fuse, 10.0, 131);
 }
 
 void BallsHit(Signal* s, int variant)
@@ -471,7 +491,8 @@ const Effect Effects[] = {
     {"Fish_Explode.ogg", 0.6, FishExplode, -20.0, 0.2f},
     {"Second.ogg", 0.08, Second, -22.0, 0.0f},
     {"Balls_Out.ogg", 0.8, BallsOut, -25.0, 0.2f},
-    {"Bomb_Timer.ogg", 1.5, BombTimer, -21.0, 0.1f},
+    // Longer than an effect: it follows the bomb's countdown to the blast.
+    {"Bomb_Timer.ogg", 2.5, BombTimer, -21.0, 0.05f},
     {"Balls_Hit_1.ogg", 0.2, VARIANT(BallsHit, 0), -24.0, 0.1f},
     {"Balls_Hit_2.ogg", 0.2, VARIANT(BallsHit, 1), -24.0, 0.1f},
     {"Balls_Hit_3.ogg", 0.2, VARIANT(BallsHit, 2), -24.0, 0.1f},
