@@ -614,3 +614,77 @@ TEST_F(PlayCameraPictures, WhirlpoolRaysRingTheTarget)
     EXPECT_GT(CountPixels(gfx, picture, int(cx) - 120, int(cy) - 200, int(cx) - 5, int(cy) + 10, lit), 400);
     EXPECT_GT(CountPixels(gfx, picture, int(cx) + 5, int(cy) - 200, int(cx) + 120, int(cy) + 10, lit), 400);
 }
+
+TEST_F(PlayCameraPictures, ExplosionsBurstOutOfTheBallAndVanish)
+{
+    Model* ball = Common("Ball");
+    Model* bursts[2] = {Common("BallBlow"), Common("BallBlow01")};
+    ASSERT_TRUE(ball && bursts[0] && bursts[1]);
+    SetCamera({0, 70, -175}, {0, 0, 0});
+    // Each explosion's frames along a row, the whole ball at the left end.
+    const int steps = 5;
+    auto drawRow = [&](Model* m, float y) {
+        SetMaterial(kSetZero[2]);
+        DrawModel(gfx.device, MatTranslation(-75, y, 0), ball, 0, false);
+        for (int i = 0; i < steps; ++i) {
+            const int frame = int((m->frameCount - 1) * i / (steps - 1));
+            DrawModel(gfx.device, MatMultiply(MatRotationY(0.5f), MatTranslation(-40 + 28 * float(i), y, 0)), m, frame, false);
+        }
+    };
+    Begin();
+    drawRow(bursts[0], 22);
+    drawRow(bursts[1], -22);
+    GfxEndScene(gfx.device);
+    std::vector<uint32_t> picture = ReadGfxPicture(gfx, "content_play_explosions");
+    // The first frame is the ball itself, the last one shows nothing any more.
+    for (int row = 0; row < 2; ++row) {
+        const float y = row == 0 ? 22.0f : -22.0f;
+        float bx, by, fx, fy, lx, ly;
+        Project({-75, y, 0}, &bx, &by);
+        Project({-40, y, 0}, &fx, &fy);
+        Project({72, y, 0}, &lx, &ly);
+        const Blob whole = MeasureBlob(gfx, picture, bx, by, 16, kWater), first = MeasureBlob(gfx, picture, fx, fy, 16, kWater);
+        EXPECT_NEAR(double(first.area), double(whole.area), whole.area * 0.05) << "row " << row;
+        EXPECT_LT(MeasureBlob(gfx, picture, lx, ly, 16, kWater).area, whole.area / 20) << "row " << row;
+    }
+}
+
+TEST_F(PlayCameraPictures, FishBubbleLetsTheBallShowThrough)
+{
+    // A ball carrying a fish bubble as the train drawing shows it: its colour's material
+    // with some alpha and the bubble's reflection added signed, back faces first.
+    Model* ball = Common("Ball");
+    GfxTexture* puz = LoadTexture("Puz.dds");
+    ASSERT_TRUE(ball && puz);
+    SetCamera({0, 60, -110}, {0, 0, 0});
+    Begin(0xFF2A7F9A);
+    GfxSetRenderState(gfx.device, GFX_RS_ALPHABLENDENABLE, 1);
+    GfxSetRenderState(gfx.device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    GfxSetRenderState(gfx.device, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    GfxSetStageState(gfx.device, 0, GFX_TSS_TEXCOORDINDEX, GFX_TCI_CAMERASPACEREFLECTIONVECTOR);
+    GfxSetStageState(gfx.device, 0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
+    Mat4 bias = MatScaling(0.5f, 0.5f, 1);
+    bias.m[3][0] = 0.5f, bias.m[3][1] = 0.5f;
+    GfxSetTransform(gfx.device, GFX_TEXTURE0, bias);
+    GfxSetStageState(gfx.device, 0, GFX_TSS_COLOROP, GFX_TOP_ADDSIGNED);
+    GfxSetStageState(gfx.device, 0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
+    GfxSetStageState(gfx.device, 0, GFX_TSS_ALPHAARG1, GFX_TA_DIFFUSE);
+    for (int c = 0; c < 3; ++c) {
+        SetMaterial(kSetZero[c], 0.7f);
+        GfxSetTexture(gfx.device, 0, puz);
+        const Mat4 at = MatMultiply(MatScaling(1.25f, 1.3f, 1.25f), MatTranslation(-40 + 40 * float(c), 0, 0));
+        GfxSetRenderState(gfx.device, GFX_RS_CULLMODE, GFX_CULL_CCW);
+        DrawModel(gfx.device, at, ball, 0, false);
+        GfxSetRenderState(gfx.device, GFX_RS_CULLMODE, GFX_CULL_CW);
+        DrawModel(gfx.device, at, ball, 0, false);
+    }
+    GfxEndScene(gfx.device);
+    std::vector<uint32_t> picture = ReadGfxPicture(gfx, "content_play_bubbles");
+    // Lit from above: the bubble's reflection is brighter on its upper side.
+    float cx, cy, tx, ty;
+    Project({0, 0, 0}, &cx, &cy);
+    Project({0, 12, -6}, &tx, &ty);
+    const int upper = Luma(PixelAt(gfx, picture, int(tx), int(ty)));
+    const int lower = Luma(PixelAt(gfx, picture, int(tx), int(2 * cy - ty)));
+    EXPECT_GT(upper, lower + 15);
+}
