@@ -125,8 +125,8 @@ TEST_F(InstallFolderModels, AnimationsStartWholeAndEndClean)
     // it covers as much as the true sphere); explosions start as it and shrink to
     // nothing, so the last frame (held until the entry is deleted) shows nothing.
     Mesh ball = Frames("Ball")[0];
-    EXPECT_NEAR(Extent(ball, &MdlVertex::x, true), 13.1f, 0.15f);
-    EXPECT_NEAR(Extent(ball, &MdlVertex::y, false), -13.1f, 0.15f);
+    EXPECT_NEAR(Extent(ball, &MdlVertex::x, true), 13, 0.3f);
+    EXPECT_NEAR(Extent(ball, &MdlVertex::y, false), -13, 0.3f);
     for (const char* blow : {"BallBlow", "BallBlow01"}) {
         SCOPED_TRACE(blow);
         std::vector<Mesh> frames = Frames(blow);

@@ -631,21 +631,20 @@ TEST_F(PlayCameraPictures, ExplosionsBurstOutOfTheBallAndVanish)
             DrawModel(gfx.device, MatMultiply(MatRotationY(0.5f), MatTranslation(-40 + 28 * float(i), y, 0)), m, frame, false);
         }
     };
-    Begin();
-    drawRow(bursts[0], 22);
-    drawRow(bursts[1], -22);
-    GfxEndScene(gfx.device);
-    std::vector<uint32_t> picture = ReadGfxPicture(gfx, "content_play_explosions");
     // The first frame is the ball itself, the last one shows nothing any more.
     for (int row = 0; row < 2; ++row) {
-        const float y = row == 0 ? 22.0f : -22.0f;
+        SCOPED_TRACE(bursts[row]->name);
+        Begin();
+        drawRow(bursts[row], 0);
+        GfxEndScene(gfx.device);
+        std::vector<uint32_t> picture = ReadGfxPicture(gfx, row == 0 ? "content_play_burst" : "content_play_twist");
         float bx, by, fx, fy, lx, ly;
-        Project({-75, y, 0}, &bx, &by);
-        Project({-40, y, 0}, &fx, &fy);
-        Project({72, y, 0}, &lx, &ly);
+        Project({-75, 0, 0}, &bx, &by);
+        Project({-40, 0, 0}, &fx, &fy);
+        Project({72, 0, 0}, &lx, &ly);
         const Blob whole = MeasureBlob(gfx, picture, bx, by, 16, kWater), first = MeasureBlob(gfx, picture, fx, fy, 16, kWater);
-        EXPECT_NEAR(double(first.area), double(whole.area), whole.area * 0.05) << "row " << row;
-        EXPECT_LT(MeasureBlob(gfx, picture, lx, ly, 16, kWater).area, whole.area / 20) << "row " << row;
+        EXPECT_NEAR(double(first.area), double(whole.area), whole.area * 0.05);
+        EXPECT_LT(MeasureBlob(gfx, picture, lx, ly, 16, kWater).area, whole.area / 20);
     }
 }
 

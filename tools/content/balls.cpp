@@ -4,7 +4,7 @@
 //
 // Up to two long trains are on screen at once and every ball is drawn each frame, so
 // the ball and its explosions are kept to a couple of hundred triangles: seen from the
-// play camera a ball is about 30 pixels wide, where 16 segments around and 8 from pole
+// play camera a ball is about 30 pixels wide, where 14 segments around and 7 from pole
 // to pole still give a round outline and smooth light.
 #include <cmath>
 
@@ -17,11 +17,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kBallRadius = 13;
-constexpr int kBallSlices = 16, kBallStacks = 8;
+constexpr int kBallSlices = 14, kBallStacks = 7;
 
 float EaseOutCubic(float t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
 
-// Seen from any side the sphere's outline is a polygon of 16 corners; they sit a little
+// Seen from any side the sphere's outline is a polygon of 14 corners; they sit a little
 // outside radius 13, so that the polygon covers as much of the picture as the true ball
 // and neighbours in a train meet without gaps.
 static_assert(kBallSlices == 2 * kBallStacks, "the same corners all round and from pole to pole");
@@ -29,21 +29,27 @@ const float kOutlineRadius = kBallRadius * std::sqrt(kPi / (kBallSlices / 2 * st
 
 Mesh MakeBall() { return MakeSphere(kOutlineRadius, kBallSlices, kBallStacks); }
 
-// The ball breaks into curved shards that fly apart, tumble and shrink to nothing. The
-// shards tile the ball's own sphere, so the first frame is exactly the ball. Each is a
-// thin shell: its outside is a 2 x 2 patch of the sphere, its inside one flat quad.
+// The ball breaks into shards that fly apart, tumble and shrink to nothing. The shards
+// tile the ball's own sphere, so the first frame is exactly the ball. Each is a thin
+// shell: its outside a patch of two quads of the sphere, its inside one flat quad.
 std::vector<Mesh> MakeBallBurst(int frameCount)
 {
-    const int slices = kBallSlices / 2, stacks = kBallStacks / 2, k = 2;
+    const int down = 1, around = 2;  // sphere quads per shard
+    const int stacks = kBallStacks / down, slices = kBallSlices / around;
     const Mesh sphere = MakeSphere(kOutlineRadius, kBallSlices, kBallStacks);
     const int ring = kBallSlices + 1;
     return MakeFrames(frameCount, false, [&](float t) {
         Mesh out;
         for (int i = 0; i < stacks; ++i)
             for (int j = 0; j < slices; ++j) {
-                auto at = [&](int a, int b) -> const MdlVertex& { return sphere.vertices[(i * k + a) * ring + j * k + b]; };
-                const MdlVertex& mid = at(1, 1);
-                const V3 dir{mid.nx, mid.ny, mid.nz};
+                auto at = [&](int a, int b) -> const MdlVertex& {
+                    return sphere.vertices[(i * down + a) * ring + j * around + b];
+                };
+                V3 dir{0, 0, 0};
+                for (int a = 0; a <= down; ++a)
+                    for (int b = 0; b <= around; ++b) dir = {dir.x + at(a, b).nx, dir.y + at(a, b).ny, dir.z + at(a, b).nz};
+                const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+                dir = {dir.x / length, dir.y / length, dir.z / length};
                 const V3 centre{dir.x * kOutlineRadius, dir.y * kOutlineRadius, dir.z * kOutlineRadius};
                 const int id = i * slices + j;
                 const float speed = 22 + 16 * HashUnit(id, 0, 0, 77);
@@ -56,24 +62,24 @@ std::vector<Mesh> MakeBallBurst(int frameCount)
                 const float fly = speed * EaseOutCubic(t);
                 place.position = {centre.x + dir.x * fly, centre.y + dir.y * fly + 8 * t * t, centre.z + dir.z * fly};
                 Mesh shard;
-                for (int a = 0; a <= k; ++a)
-                    for (int b = 0; b <= k; ++b) {
+                for (int a = 0; a <= down; ++a)
+                    for (int b = 0; b <= around; ++b) {
                         const MdlVertex& c = at(a, b);
                         PushVertex(shard, {c.x - centre.x, c.y - centre.y, c.z - centre.z}, {c.nx, c.ny, c.nz}, c.u, c.v);
                     }
-                for (int a = 0; a < k; ++a)
-                    for (int b = 0; b < k; ++b) {
-                        const uint16_t p00 = uint16_t(a * (k + 1) + b), p01 = uint16_t(p00 + 1);
-                        const uint16_t p10 = uint16_t(p00 + k + 1), p11 = uint16_t(p10 + 1);
+                for (int a = 0; a < down; ++a)
+                    for (int b = 0; b < around; ++b) {
+                        const uint16_t p00 = uint16_t(a * (around + 1) + b), p01 = uint16_t(p00 + 1);
+                        const uint16_t p10 = uint16_t(p00 + around + 1), p11 = uint16_t(p10 + 1);
                         // The sphere's own order; at a pole one of the two is a sliver.
-                        if (i * k + a > 0) PushTriangle(shard, p00, p01, p10);
-                        if (i * k + a + 1 < kBallStacks) PushTriangle(shard, p01, p11, p10);
+                        if (i * down + a > 0) PushTriangle(shard, p00, p01, p10);
+                        if (i * down + a + 1 < kBallStacks) PushTriangle(shard, p01, p11, p10);
                     }
                 // The inside: the patch's four corners pulled in, facing the centre.
                 const float depth = 0.8f;
                 const V3 inward{-dir.x, -dir.y, -dir.z};
                 uint16_t corner[4];
-                const int corners[4][2] = {{0, 0}, {0, k}, {k, k}, {k, 0}};
+                const int corners[4][2] = {{0, 0}, {0, around}, {down, around}, {down, 0}};
                 for (int c = 0; c < 4; ++c) {
                     const MdlVertex& v = at(corners[c][0], corners[c][1]);
                     corner[c] = PushVertex(shard, {v.x * depth - centre.x, v.y * depth - centre.y, v.z * depth - centre.z},

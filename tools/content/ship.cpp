@@ -109,18 +109,25 @@ Mesh MakeShipBody()
     return ship;
 }
 
-// Keeps the triangles whose middle passes `keep`; the vertices stay (unused ones cost
-// nothing to draw).
+// Keeps the triangles whose middle passes `keep`, and only the vertices they use.
 template <typename Keep>
 void KeepTriangles(Mesh& m, Keep keep)
 {
-    std::vector<uint16_t> kept;
+    Mesh kept;
+    std::vector<int> moved(m.vertices.size(), -1);
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         const MdlVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
-        if (keep(V3{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3}))
-            kept.insert(kept.end(), m.indices.begin() + long(i), m.indices.begin() + long(i) + 3);
+        if (!keep(V3{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3})) continue;
+        for (int k = 0; k < 3; ++k) {
+            const uint16_t index = m.indices[i + k];
+            if (moved[index] < 0) {
+                moved[index] = int(kept.vertices.size());
+                kept.vertices.push_back(m.vertices[index]);
+            }
+            kept.indices.push_back(uint16_t(moved[index]));
+        }
     }
-    m.indices = kept;
+    m = kept;
 }
 
 // The hand round the held ball's right side: a palm and two curved fingers that hug the
