@@ -17,6 +17,7 @@
 #include "platform/dds_file.h"
 #include "platform/game_path.h"
 #include "support/gfx_fixture.h"
+#include "support/world_reset.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
@@ -97,6 +98,7 @@ Picture ReadTexture(const char* name)
 TEST_F(GameplayContent, EveryModelAndTextureThePlayAsksForLoads)
 {
     GfxFixture gfx;
+    WorldCachesEmptier emptier;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
     Assets.device = gfx.device;
     // Models with the frames their users step through: the manipulator's recoil runs at
@@ -126,7 +128,6 @@ TEST_F(GameplayContent, EveryModelAndTextureThePlayAsksForLoads)
         "particleYellow.dds", "particlePink.dds",
     };
     for (const char* name : textures) EXPECT_NE(LoadTexture(name), nullptr) << name;
-    ShutdownAssetStore();
 }
 
 TEST_F(GameplayContent, ModelsDrawnManyTimesAFrameKeepToTheirBudget)

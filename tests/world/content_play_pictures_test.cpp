@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/gfx_fixture.h"
+#include "support/world_reset.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
@@ -56,7 +57,7 @@ struct PlayCameraPictures : ::testing::Test {
     }
     void TearDown() override
     {
-        ShutdownAssetStore();
+        EmptyWorldCaches();
         ASSERT_EQ(chdir(oldCwd), 0);
     }
     void SetCamera(Vec3 eye, Vec3 at)
