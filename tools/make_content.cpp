@@ -20,6 +20,7 @@ int main(int argc, char** argv)
         {"window pictures", GenerateWindowPictures},
         {"gui", GenerateGui},
         {"panel", GeneratePanel},
+        {"fish", GenerateFish},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

@@ -14,3 +14,5 @@ bool GenerateLevelTable(const std::string& root);
 bool GenerateWindowPictures(const std::string& root);
 bool GenerateGui(const std::string& root);
 bool GeneratePanel(const std::string& root);
+// The fish and the shrimp of "Models\\Common\\" with their skins.
+bool GenerateFish(const std::string& root);
