@@ -21,6 +21,7 @@ int main(int argc, char** argv)
         {"gui", GenerateGui},
         {"panel", GeneratePanel},
         {"fish", GenerateFish},
+        {"crushers", GenerateCrushers},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

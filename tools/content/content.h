@@ -16,3 +16,5 @@ bool GenerateGui(const std::string& root);
 bool GeneratePanel(const std::string& root);
 // The fish and the shrimp of "Models\\Common\\" with their skins.
 bool GenerateFish(const std::string& root);
+// The crusher's machine, jaws, radar and flame with their skins.
+bool GenerateCrushers(const std::string& root);
