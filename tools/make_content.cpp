@@ -22,6 +22,7 @@ int main(int argc, char** argv)
         {"panel", GeneratePanel},
         {"fish", GenerateFish},
         {"crushers", GenerateCrushers},
+        {"scene effects", GenerateSceneEffects},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

@@ -18,3 +18,5 @@ bool GeneratePanel(const std::string& root);
 bool GenerateFish(const std::string& root);
 // The crusher's machine, jaws, radar and flame with their skins.
 bool GenerateCrushers(const std::string& root);
+// The gem and ice reflection maps, the flare's picture and its model.
+bool GenerateSceneEffects(const std::string& root);

@@ -1,5 +1,5 @@
 // Every texture of "Textures\": particles, the caustic loop, bonus coins and their
-// environment map, ball decals, bomb and pusher skins, bubble and gem reflections, the
+// environment map, ball decals, bomb and pusher skins, the bubble's reflection, the
 // ball shadow, the loading bar, the logo and the two splash cards. The fonts' textures
 // are made with the fonts.
 #include <algorithm>
@@ -193,8 +193,6 @@ bool WriteSkins(const std::string& folder)
     // Bubble: a reflection added signed to the ball colour, so mid grey is neutral.
     ok &= Save(folder, "Puz.dds", MakeEnvironmentMap(128, {0.85f, 0.9f, 0.95f, 1}, {0.5f, 0.52f, 0.55f, 1},
                                                      {0.38f, 0.4f, 0.45f, 1}, 0.9f, 6));
-    ok &= Save(folder, "ReflGem.dds", MakeEnvironmentMap(128, {1, 0.95f, 1, 1}, {0.45f, 0.7f, 0.9f, 1},
-                                                         {0.15f, 0.05f, 0.3f, 1}, 1.0f, 8));
     // Shadow: dark in the middle with alpha to match, white and clear at the edge.
     Image shadow = MakeImage(64, 64);
     for (int y = 0; y < 64; ++y)
