@@ -23,6 +23,7 @@ int main(int argc, char** argv)
         {"fish", GenerateFish},
         {"crushers", GenerateCrushers},
         {"scene effects", GenerateSceneEffects},
+        {"ice ending", GenerateIceEnding},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

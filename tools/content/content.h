@@ -20,3 +20,5 @@ bool GenerateFish(const std::string& root);
 bool GenerateCrushers(const std::string& root);
 // The gem and ice reflection maps, the flare's picture and its model.
 bool GenerateSceneEffects(const std::string& root);
+// The ice monster's end in the last level, with its skin.
+bool GenerateIceEnding(const std::string& root);

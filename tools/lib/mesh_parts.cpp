@@ -124,7 +124,7 @@ void MapIntoRect(Mesh& mesh, float u0, float v0, float u1, float v1)
     }
 }
 
-Mesh MakeShard(int sides, float radius, float halfLength, uint32_t seed, float texScale)
+Mesh MakeShard(int sides, float radius, float halfLength, uint32_t seed, float texScale, float shoulder)
 {
     Mesh mesh;
     std::vector<V3> ring;
@@ -156,11 +156,24 @@ Mesh MakeShard(int sides, float radius, float halfLength, uint32_t seed, float t
         }
         PushFlatTriangle(mesh, a, b, c, n, uv);
     };
+    if (shoulder <= 0) {
+        for (int k = 0; k < sides; ++k) {
+            const V3& a = ring[k];
+            const V3& b = ring[(k + 1) % sides];
+            face(top, a, b);
+            face(bottom, b, a);
+        }
+        return mesh;
+    }
+    // A column: the ring raised and lowered into two, walls between, points on both ends.
+    const float lift = shoulder * halfLength;
     for (int k = 0; k < sides; ++k) {
-        const V3& a = ring[k];
-        const V3& b = ring[(k + 1) % sides];
-        face(top, a, b);
-        face(bottom, b, a);
+        const V3 a = V3Add(ring[k], {0, lift, 0}), b = V3Add(ring[(k + 1) % sides], {0, lift, 0});
+        const V3 c = V3Add(ring[k], {0, -lift * 0.6f, 0}), d = V3Add(ring[(k + 1) % sides], {0, -lift * 0.6f, 0});
+        face(V3Add(top, {0, lift * 0.5f, 0}), a, b);
+        face(bottom, d, c);
+        face(a, c, d);
+        face(a, d, b);
     }
     return mesh;
 }

@@ -61,8 +61,9 @@ void AppendDoubleSidedStrip(Mesh& mesh, const std::vector<V3>& root, const std::
 // atlas.
 void MapIntoRect(Mesh& mesh, float u0, float v0, float u1, float v1);
 
-// A crystal shard: an irregular bipyramid with `sides` faces round its middle, flat
-// shaded, about the origin along y with half-length `halfLength` and radius `radius`.
-// The same seed gives the same shard. Texture coordinates are projected along the
-// dominant axis of each face, `texScale` per unit.
-Mesh MakeShard(int sides, float radius, float halfLength, uint32_t seed, float texScale);
+// A crystal shard, flat shaded, about the origin along y with half-length `halfLength`
+// and radius `radius`: an irregular bipyramid with `sides` faces round its middle, or,
+// with `shoulder` above 0, a column whose walls run from -shoulder to +shoulder of the
+// half-length between two pointed ends. The same seed gives the same shard. Texture
+// coordinates are projected along the dominant axis of each face, `texScale` per unit.
+Mesh MakeShard(int sides, float radius, float halfLength, uint32_t seed, float texScale, float shoulder = 0);
