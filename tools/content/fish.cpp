@@ -14,7 +14,6 @@
 #include "lib/fish_body.h"
 #include "lib/mdl_writer.h"
 #include "lib/mesh_builder.h"
-#include "lib/noise.h"
 
 namespace {
 
@@ -48,26 +47,24 @@ std::vector<P2> VerticalRoot(float x, float top, float bottom, int count)
     return root;
 }
 
-// A slim schooling fish with a forked tail (a chromis).
+// A slim schooling fish with a forked tail (a chromis). Hundreds of them swim over the
+// map and through the ending at once, so it is the lightest of the kinds: six sides
+// round, no side fins.
 FishForm SmallForm()
 {
     FishForm f;
     f.length = 50;
-    f.body = {{0.50f, 0.005f, -0.015f, 0},     {0.46f, 0.045f, -0.05f, 0.03f}, {0.40f, 0.09f, -0.085f, 0.05f},
-              {0.31f, 0.13f, -0.115f, 0.065f}, {0.20f, 0.15f, -0.125f, 0.07f}, {0.08f, 0.145f, -0.115f, 0.065f},
-              {-0.04f, 0.12f, -0.095f, 0.052f}, {-0.14f, 0.085f, -0.068f, 0.036f}, {-0.22f, 0.055f, -0.045f, 0.022f},
-              {-0.27f, 0.042f, -0.034f, 0.012f}, {-0.30f, 0.038f, -0.03f, 0.006f}};
-    f.fins.push_back({RootAlongBack(f, {0.26f, 0.14f, 0.02f, -0.1f, -0.2f}, true),
-                      {{0.24f, 0.215f}, {0.12f, 0.228f}, {0.0f, 0.205f}, {-0.12f, 0.165f}, {-0.215f, 0.09f}}});
+    f.ringSides = 6;
+    f.body = {{0.50f, 0.005f, -0.015f, 0},     {0.45f, 0.055f, -0.058f, 0.035f}, {0.36f, 0.115f, -0.105f, 0.06f},
+              {0.22f, 0.15f, -0.125f, 0.07f},  {0.06f, 0.143f, -0.113f, 0.064f}, {-0.08f, 0.11f, -0.087f, 0.048f},
+              {-0.19f, 0.068f, -0.055f, 0.029f}, {-0.26f, 0.045f, -0.036f, 0.014f}, {-0.30f, 0.038f, -0.03f, 0.006f}};
+    f.fins.push_back({RootAlongBack(f, {0.26f, 0.08f, -0.08f, -0.2f}, true),
+                      {{0.24f, 0.215f}, {0.06f, 0.22f}, {-0.1f, 0.17f}, {-0.215f, 0.09f}}});
     f.fins.push_back({RootAlongBack(f, {-0.02f, -0.08f, -0.14f, -0.2f}, false),
                       {{-0.03f, -0.165f}, {-0.09f, -0.17f}, {-0.15f, -0.135f}, {-0.215f, -0.07f}}});
-    f.fins.push_back({VerticalRoot(-0.285f, 0.04f, -0.032f, 7),
-                      {{-0.31f, 0.06f}, {-0.42f, 0.13f}, {-0.50f, 0.175f}, {-0.40f, 0.005f}, {-0.50f, -0.16f},
-                       {-0.42f, -0.12f}, {-0.31f, -0.05f}}});
-    f.pectoral = {0.24f, -0.03f};
-    f.pectoralLength = 0.12f;
-    f.pectoralHeight = 0.06f;
-    f.pectoralBeats = 5;
+    f.fins.push_back({VerticalRoot(-0.285f, 0.04f, -0.032f, 5),
+                      {{-0.31f, 0.06f}, {-0.50f, 0.175f}, {-0.40f, 0.005f}, {-0.50f, -0.16f}, {-0.31f, -0.05f}}});
+    f.pectoralLength = 0;
     f.headSway = 0.012f;
     f.tailSway = 0.1f;
     f.wavelength = 1.0f;
@@ -265,7 +262,7 @@ float EyeBand(const SkinPoint& p, const FishForm& f, float* edge)
 Rgba ButterflySkin(const SkinPoint& p, const FishForm& f, const Rgba& bodyBack, const Rgba& bodyBelly,
                    const Rgba& lines, const Rgba& fins, bool eyespot)
 {
-    if (p.part == FishPart::SideFin) return Membrane(fins, 0.15f);
+    if (p.part == FishPart::SideFin) return MixRgba(bodyBack, fins, 0.4f);
     Rgba c;
     if (p.part == FishPart::Body) {
         c = MixRgba(bodyBelly, bodyBack, Smooth(0.1f, 0.9f, p.up));

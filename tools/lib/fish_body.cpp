@@ -9,7 +9,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kRing = 8;  // vertices round the body: small fish are drawn by the hundred
 
 // The side view fills the picture down to this v; the strip below holds the side fins.
 constexpr float kSideBottom = 0.88f;
@@ -88,7 +87,8 @@ Mesh MakeFishFrame(const FishForm& form, float t)
     auto uvOf = [&](V3 p, float* u, float* v) { SideUv(frame, p.x, p.y, u, v); };
     const std::vector<BodyStation>& st = form.body;
     const int rings = int(st.size()) - 1;
-    if (rings < 2) return mesh;
+    const int kRing = form.ringSides;
+    if (rings < 2 || kRing < 3) return mesh;
 
     // Body: positions first, then normals from the neighbouring rings and slices.
     std::vector<V3> pos(size_t(rings) * kRing);

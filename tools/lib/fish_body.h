@@ -30,6 +30,7 @@ struct MedianFin {
 
 struct FishForm {
     float length = 1;                 // world units from nose to tail tip
+    int ringSides = 8;                // vertices round the body
     std::vector<BodyStation> body;    // nose first; the first station is the nose point
     std::vector<MedianFin> fins;      // dorsal, anal, tail ...
     // The pair of side fins behind the gills, paddling about their root.
