@@ -24,6 +24,10 @@ int main(int argc, char** argv)
         {"pusher", GeneratePusher},
         {"ship", GenerateShip},
         {"bonuses", GenerateBonuses},
+        {"fish", GenerateFish},
+        {"crushers", GenerateCrushers},
+        {"scene effects", GenerateSceneEffects},
+        {"ice ending", GenerateIceEnding},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {
