@@ -267,27 +267,17 @@ void DrawEmitters(EmitterList* list)
 
     GfxSetTransform(device, GFX_WORLD, MatIdentity());
     GfxSetVertexFormat(device, GFX_FVF_COLOURED);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_COLOR1);
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 0);
-    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 0);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
-    // Colour from the texture alone; the vertex alpha fades it.
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
-
-    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    // Unlit, colour from the texture alone; the vertex alpha fades it.
+    GfxDrawStates states = GfxPresetAlphaBlended;
+    states.lighting = 0;
+    states.diffuseSource = GFX_MCS_COLOR1;
+    states.colorOp = GFX_TOP_SELECTARG1;
+    GfxApplyDrawStates(device, states);
     DrawPass(device, list, false);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+    states.destBlend = GfxPresetAdditive.destBlend;
+    GfxApplyDrawStates(device, states);
     DrawPass(device, list, true);
-
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 1);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
-    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 0);
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
 }
 
 void FreeEmitters(EmitterList* list)

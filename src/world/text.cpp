@@ -221,41 +221,31 @@ void DrawText(TextObject* object, float dx, float dy, float dz, bool additive, b
     GfxDevice* device = Assets.device;
     if (!device || !object || !object->vertexBuffer || object->triangleCount <= 0) return;
 
-    GfxSetStageState(device, 0, GFX_TSS_MIPFILTER, GFX_TEXF_NONE);
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 0);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_COLOR1);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, additive ? GFX_BLEND_ONE : GFX_BLEND_INVSRCALPHA);
-    GfxSetRenderState(device, GFX_RS_ALPHATESTENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ZENABLE, 0);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
+    // Unlit glyphs in their vertex colour, over everything already drawn, never cut by
+    // the scene's depth or culled by their winding.
+    GfxDrawStates states = additive ? GfxPresetAdditive : GfxPresetAlphaBlended;
+    states.zEnable = 0;
+    states.cullMode = GFX_CULL_NONE;
+    states.lighting = 0;
+    states.diffuseSource = GFX_MCS_COLOR1;
+    states.alphaTest = 1;
+    states.alphaFunc = GFX_CMP_GREATEREQUAL;
+    states.alphaRef = 16;  // the faintest fringe of the glyphs' soft outline is dropped
+    states.mipFilter = GFX_TEXF_NONE;
+    states.colorArg2 = GFX_TA_DIFFUSE;
     // The hover colour shows the glyphs as solid shapes: the vertex colour alone.
-    bool hover = object->colour == HoverColour;
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, hover ? GFX_TOP_SELECTARG2 : GFX_TOP_MODULATE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
+    if (object->colour == HoverColour) states.colorOp = GFX_TOP_SELECTARG2;
+    GfxApplyDrawStates(device, states);
 
     if (!keepTransform)
         GfxSetTransform(device, GFX_WORLD,
                         MatMultiply(MatRotationX(object->angle),
                                     MatTranslation(object->x + dx, object->y + dy, object->z + dz)));
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_NONE);
     GfxSetTexture(device, 0, object->texture);
     GfxSetVertexFormat(device, GFX_FVF_COLOURED);
     GfxSetStreamSource(device, object->vertexBuffer, sizeof(GfxColouredVertex));
     GfxDrawPrimitive(device, GFX_TRIANGLE_LIST, 0, uint32_t(object->triangleCount));
-
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_CW);
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 1);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
-    GfxSetRenderState(device, GFX_RS_ZENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 0);
-    GfxSetStageState(device, 0, GFX_TSS_MIPFILTER, GFX_TEXF_LINEAR);
-    // Later drawing expects a textured stage; the hover state must not leak into it.
-    if (hover) GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
 }
 
 void FreeText(TextObject* object)

@@ -12,7 +12,7 @@ struct GfxBufferTest : ::testing::Test {
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
         GfxDevice* d = gfx.device;
-        ApplyGameFixedStates(d);
+        GfxApplyFrameDefaults(d);
         SetTestCamera(d, gfx.width, gfx.height);
         GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
         GfxSetStageState(d, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);

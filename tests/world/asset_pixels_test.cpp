@@ -34,7 +34,7 @@ struct Scene : TempWorkingFolder {
         open = OpenGfxFixture(&gfx, kSize, kSize);
         if (open) {
             Assets.device = gfx.device;
-            ApplyGameFixedStates(gfx.device);
+            GfxApplyFrameDefaults(gfx.device);
             SetTestCamera(gfx.device, kSize, kSize);
         }
     }
@@ -150,9 +150,14 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     EXPECT_STREQ(text.name, "Label");
     EXPECT_NEAR(text.x, -3.9f, 1e-4);
 
+    // Every way of drawing leaves the frame's default states as it found them.
+    const GfxStateSnapshot defaults = TakeStateSnapshot(scene.gfx.device);
+    auto leftAsFound = [&] { return DescribeStateChanges(defaults, TakeStateSnapshot(scene.gfx.device)); };
+
     scene.BeginFrame();
     DrawText(&text, 0, 0, 0, false, false);
     std::vector<uint32_t> normal = scene.EndFrame("text_normal");
+    EXPECT_EQ(leftAsFound(), "");
     EXPECT_TRUE(ColoursNear(scene.At(normal, -2, 0), 0xFF00FF00, 3)) << ColourText(scene.At(normal, -2, 0));
     EXPECT_TRUE(ColoursNear(scene.At(normal, 2.5f, 0), 0xFF000000, 3)) << ColourText(scene.At(normal, 2.5f, 0));
     EXPECT_TRUE(IsBackground(scene.At(normal, -7, 0)));
@@ -162,6 +167,7 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     scene.BeginFrame();
     DrawText(&text, 0, 0, 0, false, false);
     std::vector<uint32_t> hover = scene.EndFrame("text_hover");
+    EXPECT_EQ(leftAsFound(), "");
     EXPECT_TRUE(ColoursNear(scene.At(hover, -2, 0), HoverColour, 3)) << ColourText(scene.At(hover, -2, 0));
     EXPECT_TRUE(ColoursNear(scene.At(hover, 2.5f, 0), HoverColour, 3)) << ColourText(scene.At(hover, 2.5f, 0));
 
@@ -170,6 +176,13 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     scene.BeginFrame();
     DrawText(&text, 0, 10, 0, false, false);
     std::vector<uint32_t> raised = scene.EndFrame("text_raised");
+    EXPECT_EQ(leftAsFound(), "");
+    scene.BeginFrame();
+    GfxSetTransform(scene.gfx.device, GFX_WORLD, MatTranslation(text.x, text.y, text.z));
+    DrawText(&text, 0, 0, 0, true, true);  // added, where the caller placed it
+    std::vector<uint32_t> added = scene.EndFrame(nullptr);
+    EXPECT_TRUE(ColoursNear(scene.At(added, -2, 0), 0xFF20FF40, 3)) << ColourText(scene.At(added, -2, 0));
+    EXPECT_EQ(leftAsFound(), "");
     EXPECT_TRUE(IsBackground(scene.At(raised, -2, 0)));
     EXPECT_TRUE(ColoursNear(scene.At(raised, -2, 8), 0xFF00FF00, 3)) << ColourText(scene.At(raised, -2, 8));
 

@@ -20,7 +20,7 @@ struct ParticlesTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 160, 120));
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
         device = gfx.device;
         srand(7);
     }
@@ -301,6 +301,7 @@ TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
     }
     UpdateEmitters(&list, 0);
 
+    const GfxStateSnapshot defaults = TakeStateSnapshot(device);
     GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080u, 1);
     GfxBeginScene(device);
     DrawEmitters(&list);
@@ -312,9 +313,7 @@ TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
     // Colour from the texture alone: half red over the background, or red added to it.
     EXPECT_TRUE(ColoursNear(at(0.27f, 0.5f), 0xFF8F2040u, 3)) << ColourText(at(0.27f, 0.5f));
     EXPECT_TRUE(ColoursNear(at(0.73f, 0.5f), 0xFFA04080u, 3)) << ColourText(at(0.73f, 0.5f));
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_LIGHTING), 1u);
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ZWRITEENABLE), 1u);
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(device)), "");
     GfxReleaseTexture(red);
 }
 
