@@ -162,25 +162,24 @@ static bool FillCorners(Emitter* e)
     return true;
 }
 
-int AddEmitter(EmitterList* list, uint32_t capacity, float vx, float vy, float vz, float dx,
-               float dy, float dz, float halfAngle, float lifeSpan, float duration, float startSize,
-               bool oneShot, GfxTexture* texture, GfxDevice* device, bool additive, float growth,
-               const float matrix[16])
+int AddEmitter(EmitterList* list, const EmitterDesc& desc)
 {
     auto* e = new Emitter();
-    e->texture = texture;
+    uint32_t capacity = desc.capacity;
+    GfxDevice* device = desc.device;
+    e->texture = desc.texture;
     e->capacity = capacity;
-    e->velocity = {vx, vy, vz};
-    e->drift = {dx, dy, dz};
-    e->cone = 2 * halfAngle;
-    e->lifeSpan = lifeSpan;
-    e->duration = duration;
-    e->startSize = startSize;
-    e->growth = growth;
-    e->oneShot = oneShot ? 1 : 0;
-    e->additive = additive ? 1 : 0;
+    e->velocity = desc.velocity;
+    e->drift = desc.drift;
+    e->cone = 2 * desc.halfAngle;
+    e->lifeSpan = desc.lifeSpan;
+    e->duration = desc.duration;
+    e->startSize = desc.startSize;
+    e->growth = desc.growth;
+    e->oneShot = desc.oneShot ? 1 : 0;
+    e->additive = desc.additive ? 1 : 0;
     e->device = device;
-    if (matrix) memcpy(e->matrix.m, matrix, sizeof e->matrix.m);
+    e->matrix = desc.matrix;
 
     bool made = false;
     if (device && capacity > 0 && capacity <= MaxParticlesPerEmitter) {

@@ -56,13 +56,31 @@ struct EmitterList {
 
 extern EmitterList particleList;  // the game's main list, for the whole run
 
+// What an emitter is made from. Presets read best with designated initialisers:
+//   AddEmitter(&particleList, {.capacity = 70, .velocity = {0, 0, -60}, .drift = {0, 0, -0.2f},
+//                              .halfAngle = 0.2f, .lifeSpan = 0.55f, .duration = 2.55f,
+//                              .startSize = 4.5f, .texture = ripple, .device = device,
+//                              .additive = true, .growth = 40, .matrix = at});
+struct EmitterDesc {
+    uint32_t capacity = 0;          // particles
+    Vec3 velocity{0, 0, 0};         // base velocity before the random cone, units per second
+    Vec3 drift{0, 0, 0};            // added to every velocity on every update
+    float halfAngle = 0;            // radians; negative scatters the particles over the floor
+    float lifeSpan = 0;             // a particle lives a random time below this, seconds
+    float duration = 0;             // seconds
+    float startSize = 0;            // half the quad's edge
+    bool oneShot = false;           // dead particles respawn only while the duration lasts
+    GfxTexture* texture = nullptr;  // not owned
+    GfxDevice* device = nullptr;
+    bool additive = false;
+    float growth = 0;               // size added per second
+    Mat4 matrix = MatIdentity();    // its translation is where particles start
+};
+
 // Creates an emitter, appends it to the list and runs its first update (which spawns one
 // particle). The result is its id, or -1 when its buffers could not be made; such an
 // emitter draws nothing and the next list update drops it.
-int AddEmitter(EmitterList* list, uint32_t capacity, float vx, float vy, float vz, float dx,
-               float dy, float dz, float halfAngle, float lifeSpan, float duration, float startSize,
-               bool oneShot, GfxTexture* texture, GfxDevice* device, bool additive, float growth,
-               const float matrix[16]);
+int AddEmitter(EmitterList* list, const EmitterDesc& desc);
 // Both address the first emitter with the id; an unknown id changes nothing.
 void SetEmitterMatrix(EmitterList* list, int id, const float matrix[16]);
 void SetEmitterActive(EmitterList* list, int id, uint8_t active);

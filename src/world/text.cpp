@@ -180,24 +180,17 @@ bool InitText(const char* text, TextObject* object, const char* name, const char
         GfxCreateVertexBuffer(Assets.device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
     if (!object->vertexBuffer) return false;
     CopyText(object->name, sizeof object->name, name);
-    SetText(colour, object, text ? text : "", scale, true);
+    SetTextStyle(object, text ? text : "", colour, scale, true);
     return true;
 }
 
-void SetText(uint32_t colour, TextObject* object, const char* text, float scale, bool recentre)
+namespace {
+
+void LayOutText(TextObject* object, const char* text, uint32_t colour, float scale, bool recentre)
 {
-    if (!text) {
-        text = object->text;
-        scale = object->scale;
-    }
+    if (!text) text = object->text;
     size_t length = std::strlen(text);
     if (length > size_t(MaxTextLength)) return;
-    if (scale <= 0) {
-        CopyText(object->text, sizeof object->text, text);
-        text = object->text;
-        scale = object->scale;
-        colour = object->colour;
-    }
 
     GfxColouredVertex* vertices = nullptr;
     if (object->vertexBuffer && length > 0)
@@ -212,8 +205,21 @@ void SetText(uint32_t colour, TextObject* object, const char* text, float scale,
         object->width = newWidth;
     }
     object->colour = colour;
+    // The stored text may be the one laid out: CopyText copies overlapping text safely.
     CopyText(object->text, sizeof object->text, text);
     object->scale = scale;
+}
+
+}  // namespace
+
+void SetText(TextObject* object, const char* text, bool recentre)
+{
+    LayOutText(object, text, object->colour, object->scale, recentre);
+}
+
+void SetTextStyle(TextObject* object, const char* text, uint32_t colour, float scale, bool recentre)
+{
+    LayOutText(object, text, colour, scale > 0 ? scale : object->scale, recentre);
 }
 
 void DrawText(TextObject* object, float dx, float dy, float dz, bool additive, bool keepTransform)

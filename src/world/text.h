@@ -79,10 +79,13 @@ void SetTextGlyphs(TextObject* object, const FontEntry& font);
 // nothing.
 bool InitText(const char* text, TextObject* object, const char* name, const char* fontFile,
               uint32_t colour, float x, float y, float z, float angle, float scale);
-// Lays out the text (null: the stored text again, at the stored scale) with the colour
-// and scale; a scale of 0 or less keeps the stored scale and colour. With recentre the
-// text keeps its centre. Texts longer than MaxTextLength change nothing.
-void SetText(uint32_t colour, TextObject* object, const char* text, float scale, bool recentre);
+// Changing a text object. Both lay out the text (null: the stored text again); with
+// recentre the text keeps its centre, otherwise its left edge. Texts longer than
+// MaxTextLength change nothing.
+// The text only, in the object's stored colour and size.
+void SetText(TextObject* object, const char* text, bool recentre);
+// The text with a new colour and size; a scale of 0 or less keeps the stored size.
+void SetTextStyle(TextObject* object, const char* text, uint32_t colour, float scale, bool recentre);
 // Draws the text at its position plus (dx, dy, dz), tilted by its angle, unless
 // keepTransform (the caller has set the world matrix).
 void DrawText(TextObject* object, float dx, float dy, float dz, bool additive, bool keepTransform);

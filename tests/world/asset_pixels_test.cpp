@@ -163,7 +163,7 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     EXPECT_TRUE(IsBackground(scene.At(normal, -7, 0)));
     EXPECT_TRUE(IsBackground(scene.At(normal, 0, 6)));
 
-    SetText(HoverColour, &text, nullptr, 0, false);
+    SetTextStyle(&text, nullptr, HoverColour, 0, false);
     scene.BeginFrame();
     DrawText(&text, 0, 0, 0, false, false);
     std::vector<uint32_t> hover = scene.EndFrame("text_hover");
@@ -172,7 +172,7 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     EXPECT_TRUE(ColoursNear(scene.At(hover, 2.5f, 0), HoverColour, 3)) << ColourText(scene.At(hover, 2.5f, 0));
 
     // Drawn with an offset, the text moves with it.
-    SetText(0xFF00FF00, &text, nullptr, 0, false);
+    SetTextStyle(&text, nullptr, 0xFF00FF00, 0, false);
     scene.BeginFrame();
     DrawText(&text, 0, 10, 0, false, false);
     std::vector<uint32_t> raised = scene.EndFrame("text_raised");

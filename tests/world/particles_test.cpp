@@ -11,7 +11,6 @@
 
 namespace {
 
-const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 struct ParticlesTest : ::testing::Test {
     GfxFixture gfx;
@@ -28,8 +27,9 @@ struct ParticlesTest : ::testing::Test {
     // A looping emitter whose particles live long enough that none dies in a test.
     int AddLongLived(uint32_t capacity, float lifeSpan = 50)
     {
-        return AddEmitter(&list, capacity, 0, 20, 0, 0, 0.1f, 0, 0.3f, lifeSpan, 3, 2, false, nullptr,
-                          device, false, 0, Identity);
+        return AddEmitter(&list, {.capacity = capacity, .velocity = {0, 20, 0},
+                                  .drift = {0, 0.1f, 0}, .halfAngle = 0.3f, .lifeSpan = lifeSpan,
+                                  .duration = 3, .startSize = 2, .device = device});
     }
     int Spawned(const Emitter* e)
     {
@@ -106,8 +106,9 @@ TEST_F(ParticlesTest, QuadsFaceTheCameraAndFadeInTheirLastMoments)
 TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
 {
     // With no duration left at creation nothing spawns, and the next update drops it.
-    int none = AddEmitter(&list, 20, 0, 200, 0, 0, 0.2f, 0, 1.1f, 1.99f, 0, 3.9f, true, nullptr, device,
-                          false, 0, Identity);
+    int none = AddEmitter(&list, {.capacity = 20, .velocity = {0, 200, 0}, .drift = {0, 0.2f, 0},
+                                  .halfAngle = 1.1f, .lifeSpan = 1.99f, .startSize = 3.9f,
+                                  .oneShot = true, .device = device});
     ASSERT_GE(none, 0);
     EXPECT_EQ(FindEmitter(&list, none)->visibleCount, 0u);
     EXPECT_EQ(list.count, 1);
@@ -116,8 +117,10 @@ TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
     EXPECT_EQ(list.count, 0);
 
     // A short burst spawns while its duration lasts, then dies out and leaves.
-    int burst = AddEmitter(&list, 50, 0, 200, 0, 0, 0.2f, 0, 1.1f, 0.5f, 0.1f, 3.9f, true, nullptr, device,
-                           true, 0, Identity);
+    int burst = AddEmitter(&list, {.capacity = 50, .velocity = {0, 200, 0}, .drift = {0, 0.2f, 0},
+                                   .halfAngle = 1.1f, .lifeSpan = 0.5f, .duration = 0.1f,
+                                   .startSize = 3.9f, .oneShot = true, .device = device,
+                                   .additive = true});
     Emitter* e = FindEmitter(&list, burst);
     ASSERT_NE(e, nullptr);
     int steps = 0;
@@ -135,8 +138,9 @@ TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
 
 TEST_F(ParticlesTest, ParticlesMoveDriftAndGrow)
 {
-    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
-    int id = AddEmitter(&list, 1, 0, 100, 0, 0, 0.5f, 0, 0, 50, 3, 2, false, nullptr, device, false, 4, at);
+    int id = AddEmitter(&list, {.capacity = 1, .velocity = {0, 100, 0}, .drift = {0, 0.5f, 0},
+                                .lifeSpan = 50, .duration = 3, .startSize = 2, .device = device,
+                                .growth = 4, .matrix = MatTranslation(10, 20, 30)});
     Emitter* e = FindEmitter(&list, id);
     ASSERT_NE(e, nullptr);
     Particle& p = e->particles[0];
@@ -164,10 +168,14 @@ TEST_F(ParticlesTest, NewParticlesLeaveInTheirConeOrScatterOverTheFloor)
 {
     // Far from the play area, so that a scattered particle cannot pass for one that
     // started at the emitter.
-    const float far[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5000, 5000, 5000, 1};
     // Fast enough that the random unit pushes of the updates do not bend the paths.
-    int cone = AddEmitter(&list, 40, 0, 100000, 0, 0, 0, 0, 0.3f, 50, 3, 2, false, nullptr, device, false, 0, far);
-    int scatter = AddEmitter(&list, 40, 0, 20, 0, 0, 0.1f, 0, -0.1f, 50, 3, 2, false, nullptr, device, false, 0, far);
+    int cone = AddEmitter(&list, {.capacity = 40, .velocity = {0, 100000, 0}, .halfAngle = 0.3f,
+                                  .lifeSpan = 50, .duration = 3, .startSize = 2, .device = device,
+                                  .matrix = MatTranslation(5000, 5000, 5000)});
+    int scatter = AddEmitter(&list, {.capacity = 40, .velocity = {0, 20, 0}, .drift = {0, 0.1f, 0},
+                                     .halfAngle = -0.1f, .lifeSpan = 50, .duration = 3,
+                                     .startSize = 2, .device = device,
+                                     .matrix = MatTranslation(5000, 5000, 5000)});
     // Updates of no time spawn one particle each and move none.
     for (int i = 0; i < 39; i++) UpdateEmitters(&list, 0);
     const Emitter* c = FindEmitter(&list, cone);
@@ -262,11 +270,11 @@ TEST_F(ParticlesTest, UnknownIdsChangeNothing)
 TEST_F(ParticlesTest, AnEmitterWithoutBuffersIsHarmless)
 {
     int ok = AddLongLived(5);
-    EXPECT_EQ(AddEmitter(&list, 100000, 0, 1, 0, 0, 0, 0, 0.1f, 1, 1, 1, false, nullptr, device, false, 0,
-                         Identity),
+    EXPECT_EQ(AddEmitter(&list, {.capacity = 100000, .velocity = {0, 1, 0}, .halfAngle = 0.1f,
+                                 .lifeSpan = 1, .duration = 1, .startSize = 1, .device = device}),
               -1);
-    EXPECT_EQ(AddEmitter(&list, 10, 0, 1, 0, 0, 0, 0, 0.1f, 1, 1, 1, false, nullptr, nullptr, false, 0,
-                         Identity),
+    EXPECT_EQ(AddEmitter(&list, {.capacity = 10, .velocity = {0, 1, 0}, .halfAngle = 0.1f,
+                                 .lifeSpan = 1, .duration = 1, .startSize = 1}),
               -1);
     EXPECT_EQ(list.count, 3);
     DrawEmitters(&list);
@@ -290,10 +298,11 @@ TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
     GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}));
     GfxTexture* red = HalfRedTexture(device);
     // Two big still quads, the left one blended, the right one added.
-    float left[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -25, 0, 0, 1};
-    float right[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 25, 0, 0, 1};
-    AddEmitter(&list, 1, 0, 0, 0, 0, 0, 0, 0, 1000, 10, 15, false, red, device, false, 0, left);
-    AddEmitter(&list, 1, 0, 0, 0, 0, 0, 0, 0, 1000, 10, 15, false, red, device, true, 0, right);
+    AddEmitter(&list, {.capacity = 1, .lifeSpan = 1000, .duration = 10, .startSize = 15,
+                       .texture = red, .device = device, .matrix = MatTranslation(-25, 0, 0)});
+    AddEmitter(&list, {.capacity = 1, .lifeSpan = 1000, .duration = 10, .startSize = 15,
+                       .texture = red, .device = device, .additive = true,
+                       .matrix = MatTranslation(25, 0, 0)});
     for (uint32_t i = 0; i < 2; i++) {
         Particle& p = (i == 0 ? list.first : list.first->next)->particles[0];
         p.lifeLeft = 100;
