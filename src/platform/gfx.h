@@ -286,10 +286,12 @@ int GfxGetMultisampleSamples(GfxDevice* device);
 int GfxCountResetSensitiveObjects(GfxDevice* device);
 
 // Work the device handed to OpenGL since the last GfxResetStats: state changes that
-// reached the driver (a state set to its current value does not count) and draws.
+// reached the driver (a state set to its current value does not count), draws, and
+// vertex and index buffers made.
 struct GfxStats {
     uint32_t stateChanges;
     uint32_t draws;
+    uint32_t buffersCreated;
 };
 GfxStats GfxGetStats(GfxDevice* device);
 void GfxResetStats(GfxDevice* device);

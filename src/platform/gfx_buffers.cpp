@@ -51,6 +51,7 @@ bool CreateStorage(GfxBufferStorage* b, GfxDevice* device, uint32_t bytes, GfxUs
     glBindBuffer(target, b->id);
     glBufferData(target, bytes, copy, UsageHint(usage));
     if (usage == GFX_USAGE_DYNAMIC) ++device->resetSensitiveObjects;
+    ++device->stats.buffersCreated;
     return true;
 }
 

@@ -15,6 +15,8 @@ FontCache Fonts = {};
 // and end clear them.
 PopupList LevelPopups = {};
 PopupList MapPopups = {};
+// Made at start-up, kept for the run.
+PopupPool popupPool = {};
 
 namespace {
 
@@ -158,8 +160,12 @@ void SetTextGlyphs(TextObject* object, const FontEntry& font)
     std::memcpy(object->characters, font.characters, sizeof object->characters);
 }
 
-bool InitText(const char* text, TextObject* object, const char* name, const char* fontFile,
-              uint32_t colour, float x, float y, float z, float angle, float scale)
+namespace {
+
+// InitText's work; without makeBuffer the object keeps the vertex buffer it has (a pooled
+// pop-up's).
+bool SetUpText(const char* text, TextObject* object, const char* name, const char* fontFile,
+               uint32_t colour, float x, float y, float z, float angle, float scale, bool makeBuffer)
 {
     const FontEntry* font = FindFont(fontFile);
     if (!font) return false;
@@ -174,14 +180,24 @@ bool InitText(const char* text, TextObject* object, const char* name, const char
     object->scale = scale;
     if (object->baseColour == 0) object->baseColour = colour;
     object->width = 0;
-    FreeText(object);
-    if (!Assets.device) return false;
-    object->vertexBuffer =
-        GfxCreateVertexBuffer(Assets.device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+    if (makeBuffer) {
+        FreeText(object);
+        if (!Assets.device) return false;
+        object->vertexBuffer =
+            GfxCreateVertexBuffer(Assets.device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+    }
     if (!object->vertexBuffer) return false;
     CopyText(object->name, sizeof object->name, name);
     SetTextStyle(object, text ? text : "", colour, scale, true);
     return true;
+}
+
+}  // namespace
+
+bool InitText(const char* text, TextObject* object, const char* name, const char* fontFile,
+              uint32_t colour, float x, float y, float z, float angle, float scale)
+{
+    return SetUpText(text, object, name, fontFile, colour, x, y, z, angle, scale, true);
 }
 
 namespace {
@@ -262,15 +278,77 @@ void FreeText(TextObject* object)
     }
 }
 
+bool CreatePopupPool(GfxDevice* device)
+{
+    DestroyPopupPool();
+    if (!device) return false;
+    for (TextObject& object : popupPool.objects) {
+        object.vertexBuffer =
+            GfxCreateVertexBuffer(device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+        if (!object.vertexBuffer) {
+            DestroyPopupPool();
+            return false;
+        }
+    }
+    popupPool.device = device;
+    return true;
+}
+
+void DestroyPopupPool()
+{
+    for (TextObject& object : popupPool.objects) FreeText(&object);
+    for (bool& used : popupPool.inUse) used = false;
+    popupPool.device = nullptr;
+    popupPool.inUseCount = 0;
+}
+
+namespace {
+
+bool IsPooled(const TextObject* object)
+{
+    return object >= popupPool.objects && object < popupPool.objects + MaxPooledPopups;
+}
+
+// A fresh pooled object with its buffer, or none when the pool is missing or used up.
+TextObject* TakePooledText()
+{
+    if (!popupPool.device || popupPool.device != Assets.device) return nullptr;
+    for (int i = 0; i < MaxPooledPopups; ++i) {
+        if (popupPool.inUse[i]) continue;
+        TextObject* object = &popupPool.objects[i];
+        GfxVertexBuffer* buffer = object->vertexBuffer;
+        *object = TextObject{};
+        object->vertexBuffer = buffer;
+        popupPool.inUse[i] = true;
+        ++popupPool.inUseCount;
+        return object;
+    }
+    return nullptr;
+}
+
+void DeletePopup(TextObject* object)
+{
+    if (IsPooled(object)) {
+        popupPool.inUse[object - popupPool.objects] = false;
+        --popupPool.inUseCount;
+        return;
+    }
+    FreeText(object);
+    delete object;
+}
+
+}  // namespace
+
 void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint32_t colour,
                   float x, float y, float z, float angle, float scale, float lifetime)
 {
     for (TextObject*& slot : list->slots) {
         if (slot) continue;
-        TextObject* popup = new TextObject{};
-        if (!InitText(text, popup, "", fontFile, colour, x, y, z, angle, scale)) {
-            FreeText(popup);
-            delete popup;
+        TextObject* popup = TakePooledText();
+        bool pooled = popup != nullptr;
+        if (!pooled) popup = new TextObject{};
+        if (!SetUpText(text, popup, "", fontFile, colour, x, y, z, angle, scale, !pooled)) {
+            DeletePopup(popup);
             return;
         }
         popup->lifetime = lifetime;
@@ -296,10 +374,17 @@ void UpdatePopupTexts(PopupList* list, float dt)
         if (!slot) continue;
         slot->age += dt;
         if (slot->age > slot->lifetime) {
-            FreeText(slot);
-            delete slot;
+            DeletePopup(slot);
             slot = nullptr;
         }
+    }
+}
+
+void FreePopupTexts(PopupList* list)
+{
+    for (TextObject*& slot : list->slots) {
+        if (slot) DeletePopup(slot);
+        slot = nullptr;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct GfxDevice;
 struct GfxVertexBuffer;
 struct GfxTexture;
 
@@ -98,5 +99,28 @@ void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint3
 void ClearPopupTexts(PopupList* list);
 // Ages every pop-up and deletes those older than their lifetime.
 void UpdatePopupTexts(PopupList* list, float dt);
+// Deletes every pop-up of the list at once.
+void FreePopupTexts(PopupList* list);
 // Draws every pop-up risen by 60 units per second of its age, additively.
 void DrawPopupTexts(PopupList* list);
+
+// Pop-ups take their text objects and vertex buffers from a pool made at start-up, so
+// that a score pop-up during play allocates nothing. A pop-up that finds the pool used
+// up, or made for another device than the asset store's, makes an object and buffer of
+// its own, as without the pool: slower, but no text is lost. The buffers are static:
+// they survive a device reset, and the reset sequence has nothing to do for them.
+constexpr int MaxPooledPopups = 64;  // pop-ups alive at once in both lists together
+
+struct PopupPool {
+    GfxDevice* device;  // none: no pool
+    TextObject objects[MaxPooledPopups];
+    bool inUse[MaxPooledPopups];
+    int inUseCount;
+};
+
+extern PopupPool popupPool;  // made at start-up, kept for the run
+
+// Makes every pooled object's vertex buffer. False (and no pool) when one cannot be made.
+bool CreatePopupPool(GfxDevice* device);
+// Releases the buffers; every pop-up list must have been emptied first.
+void DestroyPopupPool();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "platform/gfx.h"
@@ -23,7 +24,11 @@ struct ParticlesTest : ::testing::Test {
         device = gfx.device;
         srand(7);
     }
-    void TearDown() override { FreeEmitters(&list); }
+    void TearDown() override
+    {
+        FreeEmitters(&list);
+        DestroyEmitterPool();
+    }
     // A looping emitter whose particles live long enough that none dies in a test.
     int AddLongLived(uint32_t capacity, float lifeSpan = 50)
     {
@@ -323,6 +328,162 @@ TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
     EXPECT_TRUE(ColoursNear(at(0.27f, 0.5f), 0xFF8F2040u, 3)) << ColourText(at(0.27f, 0.5f));
     EXPECT_TRUE(ColoursNear(at(0.73f, 0.5f), 0xFFA04080u, 3)) << ColourText(at(0.73f, 0.5f));
     EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(device)), "");
+    GfxReleaseTexture(red);
+}
+
+// The explosion sparks of one ball, as the game makes them during play.
+EmitterDesc Sparks(GfxDevice* device, uint32_t capacity = 50)
+{
+    return {.capacity = capacity, .velocity = {0, 60, 0}, .drift = {0, 0.2f, 0}, .halfAngle = 1.8f,
+            .lifeSpan = 0.5f, .duration = 0.1f, .startSize = 10, .oneShot = true, .device = device,
+            .additive = true, .matrix = MatTranslation(30, 40, 50)};
+}
+
+TEST_F(ParticlesTest, EmittersMadeDuringPlayTakePooledSlotsAndMakeNoBuffers)
+{
+    ASSERT_TRUE(CreateEmitterPool(device));
+    GfxResetStats(device);
+    struct Case {
+        uint32_t capacity;
+        uint32_t slotCapacity;  // 0: buffers of its own
+    } cases[] = {{1, EmitterSlotSmall}, {50, EmitterSlotSmall}, {64, EmitterSlotSmall},
+                 {65, EmitterSlotLarge}, {256, EmitterSlotLarge}, {257, 0}};
+    uint32_t ownBuffers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        int id = AddEmitter(&list, Sparks(device, c.capacity));
+        ASSERT_GE(id, 0);
+        const Emitter* e = FindEmitter(&list, id);
+        ASSERT_NE(e, nullptr);
+        if (c.slotCapacity) {
+            ASSERT_NE(e->slot, nullptr);
+            EXPECT_EQ(e->slot->capacity, c.slotCapacity);
+        } else {
+            EXPECT_EQ(e->slot, nullptr);
+            ownBuffers += 2;
+        }
+        EXPECT_EQ(GfxGetStats(device).buffersCreated, ownBuffers);
+        EXPECT_EQ(Spawned(e), 1);
+    }
+    EXPECT_EQ(emitterPool.inUse, 5);
+    // Finished one-shot emitters give their slots back.
+    for (int i = 0; i < 100 && list.count > 0; i++) UpdateEmitters(&list, 0.05f);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(emitterPool.inUse, 0);
+
+    // Small emitters fill the small slots, then the large ones, then make their own.
+    for (int i = 0; i < EmitterSlots; i++) ASSERT_GE(AddEmitter(&list, Sparks(device)), 0);
+    EXPECT_EQ(emitterPool.inUse, EmitterSlots);
+    EXPECT_EQ(list.first->slot->capacity, EmitterSlotSmall);
+    int last = AddEmitter(&list, Sparks(device));
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(FindEmitter(&list, last)->slot, nullptr);
+    EXPECT_EQ(GfxGetStats(device).buffersCreated, ownBuffers + 2);
+    int largeInUse = 0;
+    for (const Emitter* e = list.first; e; e = e->next)
+        largeInUse += e->slot && e->slot->capacity == EmitterSlotLarge;
+    EXPECT_EQ(largeInUse, EmitterLargeSlots);
+}
+
+TEST_F(ParticlesTest, APooledEmitterBehavesAsOneWithBuffersOfItsOwn)
+{
+    // The same emitter from the same random numbers, once from a slot that an earlier,
+    // larger emitter has left dirty and once without a pool.
+    auto run = [&](bool pooled) {
+        if (pooled) {
+            EXPECT_TRUE(CreateEmitterPool(device));
+            int dirty = AddLongLived(EmitterSlotSmall, 0.5f);
+            for (int i = 0; i < 30; i++) UpdateEmitters(&list, 0.05f);
+            StopEmitter(&list, dirty);
+            for (int i = 0; i < 200 && list.count > 0; i++) UpdateEmitters(&list, 0.05f);
+            EXPECT_EQ(list.count, 0);
+        }
+        srand(11);
+        int id = AddEmitter(&list, Sparks(device, 40));
+        Emitter* e = FindEmitter(&list, id);
+        EXPECT_EQ(e->slot != nullptr, pooled);
+        std::vector<Particle> states;
+        std::vector<uint32_t> visible;
+        for (int i = 0; i < 8; i++) {
+            UpdateEmitters(&list, 0.02f);
+            visible.push_back(e->visibleCount);
+        }
+        states.assign(e->particles, e->particles + 40);
+        auto* quads = static_cast<const GfxColouredVertex*>(
+            GfxLockVertexBuffer(e->vertexBuffer, 0, 40 * 4 * sizeof(GfxColouredVertex), GFX_LOCK_READONLY));
+        std::vector<GfxColouredVertex> corners(quads, quads + 40 * 4);
+        GfxUnlockVertexBuffer(e->vertexBuffer);
+        FreeEmitters(&list);
+        DestroyEmitterPool();
+        return std::make_tuple(states, visible, corners);
+    };
+    auto [pooledStates, pooledVisible, pooledCorners] = run(true);
+    auto [ownStates, ownVisible, ownCorners] = run(false);
+    EXPECT_EQ(pooledVisible, ownVisible);
+    EXPECT_GT(ownVisible.back(), 5u);
+    for (size_t i = 0; i < ownStates.size(); i++) {
+        SCOPED_TRACE(i);
+        const Particle &a = pooledStates[i], &b = ownStates[i];
+        EXPECT_EQ(a.position.x, b.position.x);
+        EXPECT_EQ(a.position.y, b.position.y);
+        EXPECT_EQ(a.lifeLeft, b.lifeLeft);
+        EXPECT_EQ(a.dead, b.dead);
+        EXPECT_EQ(a.spawned, b.spawned);
+        EXPECT_EQ(a.hidden, b.hidden);
+    }
+    for (size_t i = 0; i < ownCorners.size(); i++) {
+        if (ownStates[i / 4].dead) continue;  // the quads of dead particles are not drawn
+        EXPECT_EQ(pooledCorners[i].x, ownCorners[i].x) << i;
+        EXPECT_EQ(pooledCorners[i].colour, ownCorners[i].colour) << i;
+        EXPECT_EQ(pooledCorners[i].u, ownCorners[i].u) << i;
+        EXPECT_EQ(pooledCorners[i].v, ownCorners[i].v) << i;
+    }
+}
+
+TEST_F(ParticlesTest, PooledEmittersDrawAgainAfterTheirBuffersAreMadeAgainForAReset)
+{
+    ASSERT_TRUE(CreateEmitterPool(device));
+    GfxSetTransform(device, GFX_PROJECTION, MatPerspectiveFovLH(0.785f, 4.0f / 3, 1, 1000));
+    GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}));
+    GfxTexture* red = HalfRedTexture(device);
+    // One big still quad in the middle.
+    int id = AddEmitter(&list, {.capacity = 1, .lifeSpan = 1000, .duration = 10, .startSize = 15,
+                                .texture = red, .device = device, .additive = true});
+    Emitter* e = FindEmitter(&list, id);
+    ASSERT_NE(e->slot, nullptr);
+    e->particles[0].lifeLeft = 100;
+    e->particles[0].velocity = {0, 0, 0};
+    auto reddened = [&] {
+        UpdateEmitters(&list, 0);
+        GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080u, 1);
+        GfxBeginScene(device);
+        DrawEmitters(&list);
+        GfxEndScene(device);
+        int n = 0;
+        for (uint32_t p : ReadGfxPicture(gfx, nullptr)) n += ColoursNear(p, 0xFFA04080u, 3);
+        return n;
+    };
+    int before = reddened();
+    EXPECT_GT(before, 500);
+
+    // The reset sequence: nothing dynamic is left alive while the device resets.
+    ReleaseEmitterPoolBuffers();
+    EXPECT_EQ(GfxCountResetSensitiveObjects(device), 0);
+    EXPECT_EQ(reddened(), 0);  // updated and drawn meanwhile: harmless, and it stays
+    EXPECT_EQ(FindEmitter(&list, id), e);
+    // A new effect meanwhile makes its own buffers rather than wait.
+    int meanwhile = AddEmitter(&list, Sparks(device));
+    EXPECT_EQ(FindEmitter(&list, meanwhile)->slot, nullptr);
+    GfxPresentParams params = {gfx.width, gfx.height, true, 0, false};
+    ASSERT_EQ(GfxReset(device, params), GFX_OK);
+    GfxApplyFrameDefaults(device);
+    GfxSetTransform(device, GFX_PROJECTION, MatPerspectiveFovLH(0.785f, 4.0f / 3, 1, 1000));
+    GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}));
+    ASSERT_TRUE(RecreateEmitterPoolBuffers());
+    EXPECT_GT(GfxCountResetSensitiveObjects(device), 0);
+    EXPECT_EQ(reddened(), before);
+    int after = AddEmitter(&list, Sparks(device));
+    EXPECT_NE(FindEmitter(&list, after)->slot, nullptr);
     GfxReleaseTexture(red);
 }
 
