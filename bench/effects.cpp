@@ -24,9 +24,9 @@
 #include "lib/gfd_writer.h"
 #include "platform/gfx.h"
 #include "platform/window.h"
-#include "ui/text.h"
 #include "world/asset_store.h"
 #include "world/particles.h"
+#include "world/text.h"
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -156,7 +156,7 @@ struct Stage {
     ~Stage()
     {
         FreeEmitters(&particleList);
-        FreePopupTexts(&LevelPopups);
+        ClearPopupTexts(&LevelPopups);
         DestroyEmitterPool();
         DestroyPopupPool();
         ShutdownAssetStore();
@@ -207,7 +207,7 @@ void BM_ChainEffects(benchmark::State& state)
     // Loads the font and its texture once, as start-up does.
     MakeChainEffects(device);
     FreeEmitters(&particleList);
-    FreePopupTexts(&LevelPopups);
+    ClearPopupTexts(&LevelPopups);
 
     uint64_t allocated = 0, ownAllocated = 0, buffers = 0, chains = 0;
     for (auto _ : state) {
@@ -221,7 +221,7 @@ void BM_ChainEffects(benchmark::State& state)
         ++chains;
         state.PauseTiming();
         FreeEmitters(&particleList);
-        FreePopupTexts(&LevelPopups);
+        ClearPopupTexts(&LevelPopups);
         state.ResumeTiming();
     }
     state.counters["allocations"] = double(allocated) / double(chains);
@@ -250,7 +250,7 @@ void BM_ChainEffectsNextFrame(benchmark::State& state)
     };
     for (int i = 0; i < 10; i++) {
         FreeEmitters(&particleList);
-        FreePopupTexts(&LevelPopups);
+        ClearPopupTexts(&LevelPopups);
         MakeChainEffects(device);
         GfxBeginScene(device);
         frame();
@@ -261,7 +261,7 @@ void BM_ChainEffectsNextFrame(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         FreeEmitters(&particleList);
-        FreePopupTexts(&LevelPopups);
+        ClearPopupTexts(&LevelPopups);
         MakeChainEffects(device);
         GfxBeginScene(device);
         state.ResumeTiming();

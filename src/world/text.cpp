@@ -358,15 +358,6 @@ void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint3
     }
 }
 
-void ClearPopupTexts(PopupList* list)
-{
-    for (TextObject*& slot : list->slots) {
-        if (!slot) continue;
-        FreeText(slot);
-        delete slot;
-        slot = nullptr;
-    }
-}
 
 void UpdatePopupTexts(PopupList* list, float dt)
 {
@@ -380,7 +371,7 @@ void UpdatePopupTexts(PopupList* list, float dt)
     }
 }
 
-void FreePopupTexts(PopupList* list)
+void ClearPopupTexts(PopupList* list)
 {
     for (TextObject*& slot : list->slots) {
         if (slot) DeletePopup(slot);

@@ -99,8 +99,6 @@ void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint3
 void ClearPopupTexts(PopupList* list);
 // Ages every pop-up and deletes those older than their lifetime.
 void UpdatePopupTexts(PopupList* list, float dt);
-// Deletes every pop-up of the list at once.
-void FreePopupTexts(PopupList* list);
 // Draws every pop-up risen by 60 units per second of its age, additively.
 void DrawPopupTexts(PopupList* list);
 

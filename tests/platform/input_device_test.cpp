@@ -186,7 +186,7 @@ TEST_F(InputDevice, PressReleasedBeforeTheReadIsReportedOnce)
     EXPECT_EQ(keys[kKeySpace], 0);
 }
 
-TEST(InputDevice, MotionPlacesTheCursorAndAWarpMovesItWithoutMovingTheMouse)
+TEST_F(InputDevice, MotionPlacesTheCursorAndAWarpMovesItWithoutMovingTheMouse)
 {
     OpenAndAcquireBoth();
     MouseDeviceState before, after;
@@ -228,11 +228,12 @@ TEST(InputDevice, MotionPlacesTheCursorAndAWarpMovesItWithoutMovingTheMouse)
     EXPECT_EQ(y, 20);
 }
 
-// On the X server a warp really moves the pointer, and the server reports the jump.
-TEST(InputDevice, AWarpMovesTheSystemPointerOverTheWindow)
+// The warp moves the desktop's own pointer, and what the desktop reports about it is no
+// mouse movement. (On the offscreen driver: a shared X server would let other test
+// programs move the same pointer meanwhile.)
+TEST_F(InputDevice, AWarpMovesTheSystemPointerOverTheWindow)
 {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     PlatformWindowDesc desc{};
     desc.caption = "cursor";
     desc.width = 320;
@@ -245,16 +246,13 @@ TEST(InputDevice, AWarpMovesTheSystemPointerOverTheWindow)
     MouseDeviceState before, after;
     ASSERT_EQ(ReadMouseDevice(&before), kInputOk);
 
-    // Into the window, then across it: the second jump is reported as motion.
+    // Into the window, then across it.
     for (auto [wx, wy] : {std::pair{160, 120}, std::pair{40, 30}, std::pair{300, 200}}) {
         SCOPED_TRACE(wx);
         WarpCursor(window, wx, wy);
         // The message loop hands the desktop's events for the warp to the devices.
         WindowMessage message;
-        for (int i = 0; i < 10; ++i) {
-            while (PeekWindowMessage(&message) && GetWindowMessage(&message)) DispatchWindowMessage(&message);
-            SDL_Delay(5);
-        }
+        while (PeekWindowMessage(&message) && GetWindowMessage(&message)) DispatchWindowMessage(&message);
         int x = -1, y = -1;
         ASSERT_TRUE(GetCursorPosition(window, &x, &y));
         EXPECT_EQ(x, wx);

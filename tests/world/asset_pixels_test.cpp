@@ -253,8 +253,8 @@ TEST(PopupTexts, PooledPopupsRiseExpireAndNeverMakeBuffersDuringPlay)
     std::vector<uint32_t> afterReset = drawn(nullptr);
     EXPECT_TRUE(ColoursNear(scene.At(afterReset, -2, 6), added, 3)) << ColourText(scene.At(afterReset, -2, 6));
 
-    FreePopupTexts(&LevelPopups);
-    FreePopupTexts(&MapPopups);
+    ClearPopupTexts(&LevelPopups);
+    ClearPopupTexts(&MapPopups);
     EXPECT_EQ(popupPool.inUseCount, 0);
     for (TextObject* slot : LevelPopups.slots) EXPECT_EQ(slot, nullptr);
     DestroyPopupPool();
