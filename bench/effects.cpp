@@ -230,6 +230,27 @@ void BM_ChainEffects(benchmark::State& state)
 }
 BENCHMARK(BM_ChainEffects)->ArgName("pooled")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// What the pools cost start-up: every slot's buffers and particles.
+void BM_CreateEffectPools(benchmark::State& state)
+{
+    Stage stage;
+    if (!stage.ready) {
+        state.SkipWithError("no drawing device");
+        return;
+    }
+    for (auto _ : state) {
+        if (!CreateEmitterPool(stage.device) || !CreatePopupPool(stage.device)) {
+            state.SkipWithError("the effect pools could not be made");
+            return;
+        }
+        state.PauseTiming();
+        DestroyEmitterPool();
+        DestroyPopupPool();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateEffectPools)->Unit(benchmark::kMillisecond);
+
 // The next frame with the chain's effects: their update, which rewrites the emitters'
 // quads, and their drawing, which hands what changed to the driver.
 void BM_ChainEffectsNextFrame(benchmark::State& state)
