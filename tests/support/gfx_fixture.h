@@ -29,6 +29,13 @@ struct GfxFixture {
 bool OpenGfxFixture(GfxFixture* fixture, int width, int height, int multisampleSamples = 0);
 void CloseGfxFixture(GfxFixture* fixture);
 
+// The game's fixed states, as start-up and every device reset set them: the graphics
+// layer's GfxApplyFrameDefaults, under the name the fixture's users know.
+inline void ApplyGameFixedStates(GfxDevice* device)
+{
+    GfxApplyFrameDefaults(device);
+}
+
 // Every render state and the states of both texture stages, for tests that a draw
 // routine leaves the device as it found it.
 struct GfxStateSnapshot {
