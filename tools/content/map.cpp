@@ -76,7 +76,7 @@ struct IslandPlan {
     bool atoll;
 };
 constexpr IslandPlan kIslands[] = {
-    {{222, 604}, 14, 5, 0, false},  // the harbour
+    {{194, 588}, 12, 4, 0, false},  // the harbour
     {{318, 496}, 10, 3.5f, 0, false},
     {{470, 590}, 12, 2.5f, 0, false},
     {{628, 482}, 15, 0, 1, true},
@@ -102,7 +102,7 @@ struct PropPlan {
     float yaw, scale;
 };
 constexpr PropPlan kProps[] = {
-    {"MiniLighthouse", {226, 598}, 0.0f, 0.8f},
+    {"MiniLighthouse", {194, 578}, 0.0f, 0.8f},
     {"MiniWreck", {466, 586}, 0.6f, 0.8f},
     {"MiniCoral", {650, 516}, 0.0f, 0.7f},
     {"MiniCoral", {782, 556}, 1.9f, 0.6f},
@@ -205,8 +205,9 @@ void QuaternionFromRows(V3 r0, V3 r1, V3 r2, float q[4])
     }
 }
 
-// One object that stays where its only key puts it; the map draws objects by their keys,
-// so the placement repeats the key.
+// One object that stays where its only key puts it. The map places its objects by their
+// keys alone; the placement stays the identity, so that a renderer that puts the
+// placement in front of the key (as level scenes are drawn) lands on the same spot.
 SceneObjectRecord Placed(const std::string& name, const std::string& tag, const std::string& model,
                          const std::string& texture, V3 position, const float rotation[4], float scale)
 {
@@ -221,9 +222,6 @@ SceneObjectRecord Placed(const std::string& name, const std::string& tag, const 
     key.position[0] = position.x;
     key.position[1] = position.y;
     key.position[2] = position.z;
-    for (int i = 0; i < 3; ++i) o.placement.scale[i] = scale;
-    for (int i = 0; i < 4; ++i) o.placement.rotation[i] = rotation[i];
-    for (int i = 0; i < 3; ++i) o.placement.position[i] = key.position[i];
     o.keys.push_back(key);
     return o;
 }

@@ -113,7 +113,6 @@ ChartSample SampleChart(const MapLayout& layout, float x, float z, bool pads = t
     }
     s.routeDistance = nearest;
 
-    float best = 0;
     s.landChapter = -1;
     for (const MapIsland& island : layout.islands) {
         float share;
@@ -126,7 +125,6 @@ ChartSample SampleChart(const MapLayout& layout, float x, float z, bool pads = t
                 s.landShare = share;
             }
         }
-        best = std::max(best, ih);
     }
     if (h <= 0.3f) s.landChapter = -1;
 

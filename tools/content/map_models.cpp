@@ -51,15 +51,15 @@ Mesh MakeMarker()
     std::vector<ProfilePoint> profile;
     // The head from its top round to where the cone's side touches it.
     const float touch = kPi - std::acos(radius / headY);
-    const int steps = 14;
+    const int steps = 10;
     for (int i = 0; i <= steps; ++i) {
         float a = touch * float(i) / float(steps);
         profile.push_back({i == 0 ? 0 : radius * std::sin(a), headY + radius * std::cos(a)});
     }
     profile.push_back({0, 0});
-    Mesh pin = MakeLathe(profile, 32);
+    Mesh pin = MakeLathe(profile, 24);
     // A ring round its foot, lying on the chart.
-    AppendMesh(pin, MakeTorus(2.6f, 0.45f, 32, 8), {{1, 1, 1}, {0, 1, 0}, 0, {0, 0.45f, 0}});
+    AppendMesh(pin, MakeTorus(2.6f, 0.45f, 24, 6), {{1, 1, 1}, {0, 1, 0}, 0, {0, 0.45f, 0}});
     return pin;
 }
 
@@ -180,10 +180,10 @@ Mesh MakeCoral()
         float a = 2 * kPi * float(i) / 7.0f + 0.4f * float(i % 2);
         float tilt = 0.35f + 0.25f * float(i % 3) / 2.0f;
         float length = 3.2f + 1.3f * float((i * 5) % 3);
-        Mesh branch = Painted(MakeCapsule(0.55f, length / 2, 10, 4), i % 2 ? kCoralOrange : kCoralPink);
+        Mesh branch = Painted(MakeCapsule(0.55f, length / 2, 8, 3), i % 2 ? kCoralOrange : kCoralPink);
         PartTransform t = At(std::cos(a) * 0.8f, length / 2 + 0.2f, std::sin(a) * 0.8f, tilt, {std::sin(a), 0, -std::cos(a)});
         AppendMesh(m, branch, t);
-        Mesh tip = Painted(MakeSphere(0.8f, 10, 6), kCoralPink);
+        Mesh tip = Painted(MakeSphere(0.8f, 8, 5), kCoralPink);
         V3 top = TransformPoint(t, {0, length / 2 + 0.4f, 0});
         AppendMesh(m, tip, At(top.x, top.y, top.z));
     }
