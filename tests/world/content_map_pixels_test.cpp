@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "support/gfx_fixture.h"
 #include "support/content_files.h"
-#include "ui/text.h"
+#include "support/gfx_fixture.h"
+#include "support/world_reset.h"
+#include "ui/map_screen.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
+#include "world/text.h"
 
 namespace {
 
@@ -33,10 +35,8 @@ bool SameIgnoringCase(const std::string& a, const char* b)
            std::equal(a.begin(), a.end(), b, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-bool HasLevel(int w)
-{
-    return w >= 1 && w <= 50 && !(w == 13 || w == 14 || w == 23 || (w >= 40 && w <= 44) || w == 46 || w == 48);
-}
+// Waypoints that carry a level, by the map's own table.
+bool HasLevel(int w) { return w > 0 && w < WaypointCount && WaypointLevels[w] != 0; }
 
 Mat4 MapMatrix() { return MatMultiply(MatScaling(3, 3, 3), MatTranslation(0, 10, 0)); }
 
@@ -68,7 +68,7 @@ struct MapPictures : ::testing::Test {
     }
     void TearDown() override
     {
-        ShutdownAssetStore();
+        EmptyWorldCaches();
         ASSERT_EQ(chdir(oldCwd), 0);
     }
 

@@ -3,7 +3,8 @@
 // and texture it names and the map loads exists and loads through the game's readers;
 // the route, its markers and the chapter captions lie inside the map camera's picture,
 // clear of the window and the hint lines, and the trail floats above the chart; the
-// markers and buttons are pickable by the game's rule and a pointer aimed at one hits it.
+// markers and buttons are pickable by the game's rule and the game's picker aimed at one
+// hits it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,13 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "support/gfx_fixture.h"
 #include "support/content_files.h"
+#include "support/gfx_fixture.h"
+#include "support/world_reset.h"
 #include "platform/game_path.h"
-#include "ui/pick_tree.h"
-#include "ui/text.h"
+#include "ui/map_screen.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
+#include "world/pick_tree.h"
+#include "world/text.h"
 
 namespace {
 
@@ -29,11 +32,8 @@ constexpr float kPi = 3.14159265f;
 constexpr int kWidth = 800, kHeight = 600;
 const Vec3 kMapEye = {-69.6f, 377, -510.3f}, kMapAt = {9.5f, -25.5f, 81.4f};
 
-// Waypoints that carry a level, as the map's table has them.
-bool HasLevel(int w)
-{
-    return w >= 1 && w <= 50 && !(w == 13 || w == 14 || w == 23 || (w >= 40 && w <= 44) || w == 46 || w == 48);
-}
+// Waypoints that carry a level, by the map's own table.
+bool HasLevel(int w) { return w > 0 && w < WaypointCount && WaypointLevels[w] != 0; }
 
 bool SameIgnoringCase(const std::string& a, const char* b)
 {
@@ -83,7 +83,7 @@ struct MapContent : ::testing::Test {
     }
     void TearDown() override
     {
-        ShutdownAssetStore();
+        EmptyWorldCaches();
         ASSERT_EQ(chdir(oldCwd), 0);
     }
 
@@ -323,46 +323,24 @@ TEST_F(MapContent, TheTrailFloatsAboveTheChartFromWaypointToWaypoint)
     }
 }
 
-// A thin pointer along the camera's ray: the game's picker is a shape stretched along the
-// ray through the cursor, so a stick from near the camera to beyond the target stands in
-// for it. Its tree is built the way the model reader builds one.
-struct Pointer {
-    PickNode root{};
-    explicit Pointer(float length)
-    {
-        // A thin triangular prism along +x from 0 to length.
-        const float r = 0.4f;
-        float v[6][8] = {};
-        for (int end = 0; end < 2; ++end)
-            for (int k = 0; k < 3; ++k) {
-                float a = 2 * kPi * float(k) / 3;
-                float* p = v[end * 3 + k];
-                p[0] = end ? length : 0;
-                p[1] = r * std::cos(a);
-                p[2] = r * std::sin(a);
-            }
-        const uint16_t indices[] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 2, 0, 3, 2, 3, 5};
-        BuildPickTree(6, &root, v, indices, 6);
-    }
-    ~Pointer() { FreePickTree(&root); }
-};
-
-// The pointer's world matrix for a ray from `from` through `through`.
-Mat4 PointerAlong(Vec3 from, Vec3 through)
+// The game's picker aimed from the eye `from` through `through`: it starts 12 units in
+// front of the eye, like the cursor, and is stretched threefold along the ray.
+Mat4 PickerAlong(Vec3 from, Vec3 through)
 {
     Vec3 d = Vec3Normalize(Vec3Sub(through, from));
     Vec3 axis = Vec3Cross({1, 0, 0}, d);
     float angle = std::acos(std::clamp(d.x, -1.0f, 1.0f));
     Mat4 turn = Vec3Length(axis) > 1e-6f ? MatRotationAxis(Vec3Normalize(axis), angle) : MatIdentity();
-    return MatMultiply(turn, MatTranslation(from.x, from.y, from.z));
+    Vec3 at = Vec3Add(from, Vec3Scale(d, 12));
+    return MatMultiply(MatMultiply(MatScaling(3, 1, 1), turn), MatTranslation(at.x, at.y, at.z));
 }
 
-bool Hits(const Pointer& pointer, const Mat4& pointerWorld, const Model* target, const Mat4& targetWorld)
+bool Hits(const Model* picker, const Mat4& pickerWorld, const Model* target, const Mat4& targetWorld)
 {
     Mat4 inverse;
     if (!MatInverse(targetWorld, &inverse, nullptr)) return false;
     Vec3 normal;
-    return TestPickTrees(&pointer.root, &target->pickRoot, MatMultiply(pointerWorld, inverse), targetWorld, &normal);
+    return TestPickTrees(&picker->pickRoot, &target->pickRoot, MatMultiply(pickerWorld, inverse), targetWorld, &normal);
 }
 
 bool HasTree(const Model* model) { return model->pickRoot.triangleCount > 0 || model->pickRoot.left != nullptr; }
@@ -371,14 +349,16 @@ TEST_F(MapContent, MarkersAndButtonsArePickedWhereThePlayerPoints)
 {
     Model* marker = LoadModel("Models\\Common\\CheckPoint");
     Model* button = LoadModel("Models\\Common\\MapButton");
+    Model* picker = LoadModel("Models\\Common\\Picker");
     ASSERT_NE(marker, nullptr);
     ASSERT_NE(button, nullptr);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(HasTree(picker));
     EXPECT_TRUE(HasTree(marker)) << "\"CheckPoint\" in the path makes the marker pickable";
     EXPECT_TRUE(HasTree(button)) << "\"utton\" in the path makes the button pickable";
 
-    // Every waypoint with a level is hit by a pointer aimed at its head from the camera,
-    // and by none aimed at its neighbours.
-    Pointer pointer(2000);
+    // Every waypoint with a level is hit by the picker aimed at its head from the camera,
+    // and its neighbours are not.
     const Bounds markerBox = ModelBounds("CheckPoint");
     std::vector<const TestSceneObject*> waypoints = Waypoints();
     for (int w = 1; w <= 50; ++w) {
@@ -387,20 +367,20 @@ TEST_F(MapContent, MarkersAndButtonsArePickedWhereThePlayerPoints)
         ASSERT_NE(waypoints[w], nullptr);
         Mat4 world = MatMultiply(FirstKeyMatrix(*waypoints[w]), MapMatrix());
         Vec3 head = Vec3TransformCoord({0, markerBox.max.y * 0.72f, 0}, world);
-        Mat4 aim = PointerAlong(kMapEye, head);
-        EXPECT_TRUE(Hits(pointer, aim, marker, world));
+        Mat4 aim = PickerAlong(kMapEye, head);
+        EXPECT_TRUE(Hits(picker, aim, marker, world));
         for (int other : {w - 1, w + 1}) {
             if (other < 1 || other > 50 || !HasLevel(other)) continue;
             Mat4 otherWorld = MatMultiply(FirstKeyMatrix(*waypoints[other]), MapMatrix());
-            EXPECT_FALSE(Hits(pointer, aim, marker, otherWorld)) << "also hits waypoint " << other;
+            EXPECT_FALSE(Hits(picker, aim, marker, otherWorld)) << "also hits waypoint " << other;
         }
     }
 
     // The buttons, placed in front of the camera: Start and Menu at scale 0.3 under their
-    // labels, OK unscaled in the tutorial. A pointer through the middle of each label
-    // hits its own button only. Start and Menu are centred on their x and lean back by
-    // 60 degrees, so they rise by half their glyphs' height; OK starts at its position
-    // and stands upright.
+    // labels, OK unscaled in the tutorial; the map tests them in the camera's space. The
+    // picker through the middle of each label hits its own button only. Start and Menu
+    // are centred on their x and lean back by 60 degrees, so they rise by half their
+    // glyphs' height; OK starts at its position and stands upright.
     const FontEntry* font = FindFont("main_font.gfd");
     ASSERT_NE(font, nullptr);
     const float glyphHeight = float(font->h[0]);
@@ -422,11 +402,11 @@ TEST_F(MapContent, MarkersAndButtonsArePickedWhereThePlayerPoints)
     FreeText(&ok);
     for (const Label& label : labels) {
         SCOPED_TRACE(label.text);
-        Mat4 aim = PointerAlong({0, 0, 0}, label.centre);
-        EXPECT_TRUE(Hits(pointer, aim, button, *label.own));
+        Mat4 aim = PickerAlong({0, 0, 0}, label.centre);
+        EXPECT_TRUE(Hits(picker, aim, button, *label.own));
         for (const Mat4* other : {&startAt, &menuAt}) {
             if (other != label.own && label.own != &okAt) {
-                EXPECT_FALSE(Hits(pointer, aim, button, *other));
+                EXPECT_FALSE(Hits(picker, aim, button, *other));
             }
         }
     }
