@@ -87,7 +87,6 @@ struct MapAtlasBox {
 constexpr MapAtlasBox kWindowArt{0, 0, 512, 465};
 constexpr MapAtlasBox kTutorFrameArt{512, 0, 1024, 336};
 constexpr MapAtlasBox kButtonArt{0, 480, 512, 651};
-constexpr MapAtlasBox kButtonRimArt{8, 668, 56, 692};
 constexpr float kWindowX0 = -36, kWindowX1 = 30, kWindowY0 = -38, kWindowY1 = 22;
 constexpr float kButtonCx = -6.5f, kButtonCy = -2, kButtonHalfW = 24, kButtonHalfH = 8;
 constexpr float kTutorX0 = -110, kTutorX1 = 110, kTutorY0 = -28, kTutorY1 = 82;

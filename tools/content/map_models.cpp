@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "content/map_content.h"
+#include "lib/outline_builder.h"
 
 namespace {
 
@@ -80,31 +81,15 @@ Mesh MakeRippleDisc()
     return disc;
 }
 
-// A button: a rounded slab whose front carries the button's picture and whose edge the
-// rim's colour.
+// A button: a pill-shaped slab with rounded edges, its picture mapped across its front
+// (the edges take the picture's rim).
 Mesh MakeButton()
 {
-    std::vector<ProfilePoint> outline;
-    const int perEnd = 14;
-    const float r = kButtonHalfH, straight = kButtonHalfW - r;
-    for (int i = 0; i <= perEnd; ++i) {
-        float a = -kPi / 2 + kPi * float(i) / float(perEnd);
-        outline.push_back({kButtonCx + straight + r * std::cos(a), kButtonCy + r * std::sin(a)});
-    }
-    for (int i = 0; i <= perEnd; ++i) {
-        float a = kPi / 2 + kPi * float(i) / float(perEnd);
-        outline.push_back({kButtonCx - straight + r * std::cos(a), kButtonCy + r * std::sin(a)});
-    }
-    Mesh slab = MakeExtrusion(outline, 1.5f);
-    // The caps are the first 2 x outline vertices; the rest are the walls.
-    const size_t capVertices = outline.size() * 2;
-    for (size_t i = 0; i < slab.vertices.size(); ++i) {
-        MdlVertex& v = slab.vertices[i];
-        const MapAtlasBox& box = i < capVertices ? kButtonArt : kButtonRimArt;
-        if (i >= capVertices) v.u = 0.5f;
-        v.u = (box.x0 + v.u * (box.x1 - box.x0)) / 1024.0f;
-        v.v = (box.y0 + v.v * (box.y1 - box.y0)) / 1024.0f;
-    }
+    Mesh slab = MakeBevelledSlab(MakeRoundedRect(kButtonCx, kButtonCy, kButtonHalfW, kButtonHalfH, kButtonHalfH, 12),
+                                 1.5f, 1.2f, 4);
+    MapPlanar(slab, kButtonCx - kButtonHalfW, kButtonCy - kButtonHalfH, kButtonCx + kButtonHalfW, kButtonCy + kButtonHalfH,
+              PixelRect(int(kButtonArt.x0), int(kButtonArt.y0), int(kButtonArt.x1 - kButtonArt.x0),
+                        int(kButtonArt.y1 - kButtonArt.y0), 1024, 1024));
     return slab;
 }
 

@@ -197,8 +197,6 @@ Image MakeGuiAtlas()
                    Rgba c = MixRgba(Hex(0xF6FCF8), Hex(0xB4DEE3), Smoothstep(0.1f, 1.0f, t));
                    return MixRgba(c, Hex(0xFFFFFF), 0.45f * (1 - Smoothstep(0.18f, 0.48f, t)) * Smoothstep(0.0f, 0.12f, t));
                });
-    // The rim of the slab.
-    FillRoundedBox(image, kButtonRimArt.x0 - 8, kButtonRimArt.y0 - 8, kButtonRimArt.x1 + 8, kButtonRimArt.y1 + 8, 0, Hex(0x7CC2CD));
     return image;
 }
 
