@@ -158,7 +158,9 @@ TEST_F(MapContent, EverythingTheSceneAndTheMapNameLoadsThroughTheGamesReaders)
         if (!o.texture.empty()) textures.push_back(o.texture);
         if (model->textureName[0]) textures.push_back(model->textureName);
     }
-    for (const char* name : {"MapSelEffect", "MapButton", "MapWindow", "Tutor", "TutorWin", "CheckPoint"}) {
+    // The map's own models, and the fish that swim over it.
+    for (const char* name : {"MapSelEffect", "MapButton", "MapWindow", "Tutor", "TutorWin", "CheckPoint",
+                             "FishButterflyOrange", "Krivetka", "FishOrangeGreen", "FishWhiteBlue", "FishSmall"}) {
         Model* model = LoadModel((std::string("Models\\Common\\") + name).c_str());
         ASSERT_NE(model, nullptr) << name;
         EXPECT_GT(model->triangleCount, 0u) << name;
@@ -166,7 +168,10 @@ TEST_F(MapContent, EverythingTheSceneAndTheMapNameLoadsThroughTheGamesReaders)
     }
     for (const char* name : {"Tracer.dds", "RippleM.dds", "gui_1024.dds", "ru_intro.dds", "ru_fishes.dds",
                              "ru_short.dds", "ru_slow.dds", "ru_long.dds", "ru_fast.dds", "particle.dds",
-                             "particleflare.dds", "Ray1.dds", "main_font.dds", "text_font.dds"})
+                             "particleflare.dds", "Ray1.dds", "main_font.dds", "text_font.dds",
+                             "FishButterflyOrange.dds", "FishButterflyBlue.dds", "Krivetka.dds", "FishOrangeGreen.dds",
+                             "FishWhiteBlue.dds", "FishWhitePink.dds", "FishSmall1.dds", "FishSmall2.dds", "FishSmall3.dds",
+                             "FishSmall4.dds", "FishSmall5.dds"})
         textures.push_back(name);
     for (int i = 0; i < 32; ++i) {
         char noise[16];

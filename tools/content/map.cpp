@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "content/content.h"
 #include "content/map_content.h"
+#include "lib/content_output.h"
 #include "lib/scene_writer.h"
 
 namespace {
@@ -316,28 +316,10 @@ const MapLayout& GetMapLayout()
     return layout;
 }
 
-bool WriteMapModel(const std::string& folder, const char* name, const std::vector<Mesh>& frames,
-                   const std::string& texture)
-{
-    if (frames.empty() || frames[0].indices.empty()) {
-        std::fprintf(stderr, "map: %s has no shape\n", name);
-        return false;
-    }
-    for (size_t k = 0; k < frames.size(); ++k)
-        if (int bad = FindMisWoundTriangle(frames[k]); bad >= 0) {
-            std::fprintf(stderr, "map: %s frame %zu triangle %d is wound against its normals\n", name, k, bad);
-            return false;
-        }
-    return WriteMdlFile(folder + "/" + name + ".mdl", MakeMeshFile(frames, texture));
-}
-
 bool GenerateMap(const std::string& root)
 {
-    std::error_code error;
-    for (const char* folder : {"/Levels", "/Models/Common", "/Textures"}) {
-        std::filesystem::create_directories(root + folder, error);
-        if (error) return false;
-    }
+    for (const char* folder : {"/Levels", "/Models/Common", "/Textures"})
+        if (!MakeContentFolder(root + folder)) return false;
     bool ok = WriteMiniScene(root + "/Levels/Mini.a");
     if (!ok) std::fprintf(stderr, "map: cannot write Levels/Mini.a\n");
     ok = ok && WriteMapModels(root + "/Models/Common");

@@ -101,6 +101,3 @@ extern const char* const kChapterNames[kMapChapters];
 bool WriteMapModels(const std::string& modelFolder);
 bool WriteMapTextures(const std::string& textureFolder);
 bool WriteTutorialPictures(const std::string& textureFolder);
-// Checks the winding of every frame and writes the model; false (with a message) on a fault.
-bool WriteMapModel(const std::string& folder, const char* name, const std::vector<Mesh>& frames,
-                   const std::string& texture);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "content/map_content.h"
+#include "lib/content_output.h"
 #include "lib/outline_builder.h"
 
 namespace {
@@ -257,7 +258,7 @@ Mesh MakeIce()
 bool WriteMapModels(const std::string& folder)
 {
     const MapLayout& layout = GetMapLayout();
-    bool ok = WriteMapModel(folder, "MiniMap", {MakeChartMesh(layout)}, "MiniMap.dds");
+    bool ok = WriteCheckedModel(folder, "MiniMap", {MakeChartMesh(layout)}, "MiniMap.dds");
 
     // The backdrop is checked as built, then lit the same from everywhere: its normals
     // point up, so that the map's lights show its picture as painted.
@@ -273,25 +274,25 @@ bool WriteMapModels(const std::string& folder)
     }
     ok = ok && WriteMdlFile(folder + "/MiniBack.mdl", MakeMeshFile({back}, "MiniBack.dds"));
 
-    ok = ok && WriteMapModel(folder, "MapCaption", {MakePanel(-0.5f, -0.125f, 0.5f, 0.125f, 0, 4, 1)}, "MapCaption1.dds");
-    ok = ok && WriteMapModel(folder, "CheckPoint", {MakeMarker()}, "");
-    ok = ok && WriteMapModel(folder, "MapSelEffect", {MakeRippleDisc()}, "RippleM.dds");
+    ok = ok && WriteCheckedModel(folder, "MapCaption", {MakePanel(-0.5f, -0.125f, 0.5f, 0.125f, 0, 4, 1)}, "MapCaption1.dds");
+    ok = ok && WriteCheckedModel(folder, "CheckPoint", {MakeMarker()}, "");
+    ok = ok && WriteCheckedModel(folder, "MapSelEffect", {MakeRippleDisc()}, "RippleM.dds");
 
     Mesh window = MakePanel(kWindowX0, kWindowY0, kWindowX1, kWindowY1, 0, 6, 6);
     IntoAtlas(window, kWindowArt);
-    ok = ok && WriteMapModel(folder, "MapWindow", {window}, "gui_1024.dds");
-    ok = ok && WriteMapModel(folder, "MapButton", {MakeButton()}, "gui_1024.dds");
-    ok = ok && WriteMapModel(folder, "Tutor", {MakePanel(kTutorX0, kTutorY0, kTutorX1, kTutorY1, 0, 8, 4)}, "ru_intro.dds");
+    ok = ok && WriteCheckedModel(folder, "MapWindow", {window}, "gui_1024.dds");
+    ok = ok && WriteCheckedModel(folder, "MapButton", {MakeButton()}, "gui_1024.dds");
+    ok = ok && WriteCheckedModel(folder, "Tutor", {MakePanel(kTutorX0, kTutorY0, kTutorX1, kTutorY1, 0, 8, 4)}, "ru_intro.dds");
     Mesh frame = MakePanel(kFrameX0, kFrameY0, kFrameX1, kFrameY1, 2, 8, 6);
     IntoAtlas(frame, kTutorFrameArt);
-    ok = ok && WriteMapModel(folder, "TutorWin", {frame}, "gui_1024.dds");
+    ok = ok && WriteCheckedModel(folder, "TutorWin", {frame}, "gui_1024.dds");
 
-    ok = ok && WriteMapModel(folder, "MiniLighthouse", {MakeLighthouse()}, "MiniProps.dds");
-    ok = ok && WriteMapModel(folder, "MiniWreck", {MakeWreck()}, "MiniProps.dds");
-    ok = ok && WriteMapModel(folder, "MiniCoral", {MakeCoral()}, "MiniProps.dds");
-    ok = ok && WriteMapModel(folder, "MiniColumns", {MakeColumns()}, "MiniProps.dds");
-    ok = ok && WriteMapModel(folder, "MiniPyramid", {MakePyramid()}, "MiniProps.dds");
-    ok = ok && WriteMapModel(folder, "MiniCastle", {MakeCastle()}, "MiniProps.dds");
-    ok = ok && WriteMapModel(folder, "MiniIce", {MakeIce()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "MiniLighthouse", {MakeLighthouse()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "MiniWreck", {MakeWreck()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "MiniCoral", {MakeCoral()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "MiniColumns", {MakeColumns()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "MiniPyramid", {MakePyramid()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "MiniCastle", {MakeCastle()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "MiniIce", {MakeIce()}, "MiniProps.dds");
     return ok;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "content/map_content.h"
-#include "lib/dds_writer.h"
+#include "lib/content_output.h"
 #include "lib/font_raster.h"
 #include "lib/noise.h"
 #include "lib/painter.h"
@@ -15,15 +15,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-bool Save(const std::string& folder, const std::string& name, const Image& image)
-{
-    if (!WriteDdsFile(folder + "/" + name, image.argb, image.width, image.height, DDS_WRITE_ARGB8888, true)) {
-        std::fprintf(stderr, "map: cannot write %s\n", name.c_str());
-        return false;
-    }
-    return true;
-}
 
 Rgba Hex(uint32_t rgb, float alpha = 1) { return RgbaFromHex(rgb, alpha); }
 
@@ -205,8 +196,8 @@ Image MakeGuiAtlas()
 bool WriteMapTextures(const std::string& folder)
 {
     const MapLayout& layout = GetMapLayout();
-    bool ok = Save(folder, "MiniMap.dds", MakeChartTexture(layout, 1024));
-    ok = ok && Save(folder, "MiniBack.dds", MakeBackdropTexture());
+    bool ok = WriteTexture(folder, "MiniMap.dds", MakeChartTexture(layout, 1024));
+    ok = ok && WriteTexture(folder, "MiniBack.dds", MakeBackdropTexture());
     FontFacePtr bold = LoadFontFace(DejaVuPath("DejaVuSans-Bold.ttf"));
     if (!bold) {
         std::fprintf(stderr, "map: cannot read DejaVuSans-Bold.ttf\n");
@@ -215,11 +206,11 @@ bool WriteMapTextures(const std::string& folder)
     for (int c = 0; c < kMapChapters && ok; ++c) {
         char name[32];
         std::snprintf(name, sizeof name, "MapCaption%d.dds", c + 1);
-        ok = Save(folder, name, MakeCaption(*bold, c, kChapterNames[c]));
+        ok = WriteTexture(folder, name, MakeCaption(*bold, c, kChapterNames[c]));
     }
-    ok = ok && Save(folder, "Tracer.dds", MakeTracer());
-    ok = ok && Save(folder, "RippleM.dds", MakeRipple());
-    ok = ok && Save(folder, "MiniProps.dds", MakePropSwatches());
-    ok = ok && Save(folder, "gui_1024.dds", MakeGuiAtlas());
+    ok = ok && WriteTexture(folder, "Tracer.dds", MakeTracer());
+    ok = ok && WriteTexture(folder, "RippleM.dds", MakeRipple());
+    ok = ok && WriteTexture(folder, "MiniProps.dds", MakePropSwatches());
+    ok = ok && WriteTexture(folder, "gui_1024.dds", MakeGuiAtlas());
     return ok;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "content/map_content.h"
-#include "lib/dds_writer.h"
+#include "lib/content_output.h"
 #include "lib/font_raster.h"
 #include "lib/noise.h"
 #include "lib/painter.h"
@@ -463,10 +463,7 @@ bool WriteTutorialPictures(const std::string& folder)
     for (const auto& p : pictures) {
         Image image = p.paint(fonts);
         MaskRoundedCorners(image, 18);
-        if (!WriteDdsFile(folder + "/" + p.name, image.argb, image.width, image.height, DDS_WRITE_ARGB8888, true)) {
-            std::fprintf(stderr, "map: cannot write %s\n", p.name);
-            return false;
-        }
+        if (!WriteTexture(folder, p.name, image)) return false;
     }
     return true;
 }
