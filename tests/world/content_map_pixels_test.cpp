@@ -59,7 +59,7 @@ struct MapPictures : ::testing::Test {
         ASSERT_EQ(chdir(GAME_DIR), 0);
         ASSERT_TRUE(OpenGfxFixture(&gfx, kWidth, kHeight));
         Assets.device = gfx.device;
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
         ASSERT_TRUE(ReadTestScene("Levels\\Mini.a", &scene));
         view = MatLookAtLH(kMapEye, kMapAt, {0, 1, 0});
         ASSERT_TRUE(MatInverse(view, &inverseView, nullptr));
@@ -232,6 +232,8 @@ struct MapPictures : ::testing::Test {
         GfxSetStageState(d, 0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
         GfxSetStageState(d, 0, GFX_TSS_ALPHAARG1, GFX_TA_DIFFUSE);
         GfxSetRenderState(d, GFX_RS_ALPHABLENDENABLE, 1);
+        GfxSetRenderState(d, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+        GfxSetRenderState(d, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
         GfxSetRenderState(d, GFX_RS_SPECULARENABLE, 1);
         GfxSetRenderState(d, GFX_RS_CULLMODE, GFX_CULL_CW);
         auto world = [&](int w) { return MatMultiply(FirstKeyMatrix(*waypoints[w]), MapMatrix()); };
