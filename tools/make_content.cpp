@@ -24,6 +24,11 @@ int main(int argc, char** argv)
         {"pusher", GeneratePusher},
         {"ship", GenerateShip},
         {"bonuses", GenerateBonuses},
+        {"fish", GenerateFish},
+        {"crushers", GenerateCrushers},
+        {"scene effects", GenerateSceneEffects},
+        {"ice ending", GenerateIceEnding},
+        {"map", GenerateMap},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

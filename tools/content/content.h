@@ -22,3 +22,13 @@ bool GeneratePusher(const std::string& root);
 bool GenerateShip(const std::string& root);
 // The bonus capsule and its kinds' textures, the aim beam, and the bomb with its lamp.
 bool GenerateBonuses(const std::string& root);
+// The fish and the shrimp of "Models\\Common\\" with their skins.
+bool GenerateFish(const std::string& root);
+// The crusher's machine, jaws, radar and flame with their skins.
+bool GenerateCrushers(const std::string& root);
+// The gem and ice reflection maps, the flare's picture and its model.
+bool GenerateSceneEffects(const std::string& root);
+// The ice monster's end in the last level, with its skin.
+bool GenerateIceEnding(const std::string& root);
+// "Levels\\Mini.a", the map's models and textures and the tutorial pictures.
+bool GenerateMap(const std::string& root);

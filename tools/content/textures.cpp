@@ -1,6 +1,6 @@
-// The shared textures of "Textures\": particles, the caustic loop, the gem reflection,
-// the loading bar, the logo and the two splash cards. The fonts' textures are made with
-// the fonts, and the gameplay families (balls, pusher, ship, bonuses) make their own.
+// The shared textures of "Textures\": particles, the caustic loop, the loading bar, the
+// logo and the two splash cards. The fonts' textures are made with the fonts, and the
+// gameplay and scenery families (balls, pusher, ship, bonuses, scene effects) make their own.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -76,12 +76,6 @@ bool WriteCaustics(const std::string& folder)
         });
     for (std::thread& t : threads) t.join();
     return std::all_of(written.begin(), written.end(), [](char ok) { return ok != 0; });
-}
-
-bool WriteSkins(const std::string& folder)
-{
-    return Save(folder, "ReflGem.dds", MakeEnvironmentMap(128, {1, 0.95f, 1, 1}, {0.45f, 0.7f, 0.9f, 1},
-                                                          {0.15f, 0.05f, 0.3f, 1}, 1.0f, 8));
 }
 
 bool WriteLoadingBar(const std::string& folder)
@@ -260,7 +254,7 @@ bool GenerateTextures(const std::string& root)
     // The caustics are the slow part; they run on their own threads meanwhile.
     bool causticsOk = true;
     std::thread caustics([&] { causticsOk = WriteCaustics(folder); });
-    bool ok = WriteParticles(folder) && WriteSkins(folder) &&
+    bool ok = WriteParticles(folder) &&
               WriteLoadingBar(folder) && WriteSplashCards(folder);
     caustics.join();
     return ok && causticsOk;
