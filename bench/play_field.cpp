@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/play_field.h"
+#include "platform/system.h"
 #include "world/game_state.h"
 #include "world/level_table.h"
 #include "world/paths.h"
@@ -83,7 +84,7 @@ struct Layout {
 
 void BM_UpdatePlayFieldTwoLongTrains(benchmark::State& state)
 {
-    srand(1);
+    SeedGameRandom(1);
     InitPlayField();
     MakeSpiralPath(&PathBuffers[0]);
     PathFileCount = 1;
