@@ -220,7 +220,9 @@ void RemoveEarlyBalls()
 
 void InitPlayField()
 {
-    // Back to the start of the run: every record of both pools is free again.
+    // Back to the start of the run: whatever is still alive goes the normal way (its fish
+    // with it), then every record of both pools is free again.
+    if (poolReady) ClearPlayField();
     poolReady = false;
     PreparePool();
     std::memset(pusherInUse, 0, sizeof pusherInUse);
