@@ -118,8 +118,8 @@ void UpdateHover(const Mat4& picker)
         for (int j = 0; j < form->labelCount; ++j) {
             TextObject& label = form->labels[j];
             if (std::strcmp(label.name, b.name) != 0) continue;
-            if (hit && label.colour != HoverColour) SetTextStyle(&label, nullptr, HoverColour, 0, false);
-            else if (!hit && label.colour != label.baseColour) SetTextStyle(&label, nullptr, label.baseColour, 0, false);
+            const uint32_t colour = hit ? HoverColour : label.baseColour;
+            if (label.colour != colour) SetTextStyle(&label, nullptr, colour, 0, false);
         }
     }
 }

@@ -153,6 +153,13 @@ void StepResolution(int direction)
     RefreshOptionLabels();
 }
 
+bool ToggleFullscreen()
+{
+    gui.options.fullscreen = gui.options.fullscreen == 1 ? 0 : 1;
+    RefreshOptionLabels();
+    return true;
+}
+
 // The display mode changes only when the height or the window mode does; a new width at
 // the same height is stored without one.
 void ApplyOptions()
@@ -202,8 +209,8 @@ const CommandRow Commands[] = {
     {"Options.MusicRight", [](bool*) { StepVolume(&gui.options.music, +1); return true; }},
     {"Options.ResLeft", [](bool*) { StepResolution(-1); return true; }},
     {"Options.ResRight", [](bool*) { StepResolution(+1); return true; }},
-    {"Options.FSLeft", [](bool*) { gui.options.fullscreen = gui.options.fullscreen == 1 ? 0 : 1; RefreshOptionLabels(); return true; }},
-    {"Options.FSRight", [](bool*) { gui.options.fullscreen = gui.options.fullscreen == 1 ? 0 : 1; RefreshOptionLabels(); return true; }},
+    {"Options.FSLeft", [](bool*) { return ToggleFullscreen(); }},
+    {"Options.FSRight", [](bool*) { return ToggleFullscreen(); }},
     {"Options.OK", [](bool*) { ApplyOptions(); return ReturnToMenuForm(); }},
     {"Options.Cancel", [](bool*) { ApplyVolumeGains(SoundVol, MusicVol); return ReturnToMenuForm(); }},
     {"MainMenu.Start", [](bool*) {

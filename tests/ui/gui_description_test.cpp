@@ -113,7 +113,8 @@ TEST(GuiDescription, LeavesOutUnusableElementsAndKeepsTheRest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        Parsed p = Parse(GuiXml(std::string("<Form>F<Label Left=\"0\" Top=\"0\" Caption=\"kept\" Font=\"Text\">K</Label>") +
+        Parsed p = Parse(GuiXml(std::string("<Form>F") +
+                                "<Label Left=\"0\" Top=\"0\" Caption=\"kept\" Font=\"Text\">K</Label>" +
                              c.element +
                              "<Button Left=\"0\" Top=\"0\" ModelName=\"Button\" OnClick=\"\">Kept</Button></Form>"
                              "<Form>After</Form>"));
@@ -218,7 +219,8 @@ TEST(GuiDescription, ABrokenFileLeavesTheGameRunningWithoutMenus)
 {
     std::string deep;
     for (int i = 0; i < 200; ++i) deep += "<Form>";
-    const std::string valid = GuiXml("<Form>Login<Label Left=\"0\" Top=\"0\" Caption=\"/\" Font=\"Text\">Edit</Label></Form>");
+    const std::string valid =
+        GuiXml("<Form>Login<Label Left=\"0\" Top=\"0\" Caption=\"/\" Font=\"Text\">Edit</Label></Form>");
     const struct {
         const char* what;
         std::string text;

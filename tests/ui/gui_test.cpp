@@ -246,3 +246,17 @@ TEST_F(MenuTest, AClickPlaysTheClickSoundsAndTheNextWaitsForTheCursor)
     ResetSoundBank();
     ShutdownAudio();
 }
+
+TEST_F(MenuTest, WithoutThePickerModelNothingIsUnderTheCursor)
+{
+    ShowFormAtRest("MainMenu");
+    gui.pickerModel = nullptr;
+    EXPECT_EQ(PickerTree(), nullptr);
+    PointAtButton("Options");
+    EXPECT_NE(Label("MainMenu", "Options")->colour, HoverColour);
+    EXPECT_EQ(Button("MainMenu", "Options")->targetScale, 0.9f);
+    EXPECT_FALSE(ClickPicker());
+    EXPECT_STREQ(CurrentForm()->name, "MainMenu");
+    // The keyboard still works the menus.
+    EXPECT_TRUE(Press("Options"));
+}

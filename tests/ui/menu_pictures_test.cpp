@@ -84,7 +84,8 @@ struct MenuPictureTest : MenuTest {
 
     Box Project(Vec3 a, Vec3 b)
     {
-        const Mat4 all = MatMultiply(GfxGetTransform(gfx.device, GFX_VIEW), GfxGetTransform(gfx.device, GFX_PROJECTION));
+        const Mat4 all =
+            MatMultiply(GfxGetTransform(gfx.device, GFX_VIEW), GfxGetTransform(gfx.device, GFX_PROJECTION));
         auto screen = [&](Vec3 p, int* x, int* y) {
             const Vec4 c = Vec3Transform(p, all);
             *x = int((c.x / c.w * 0.5f + 0.5f) * Width);
@@ -126,6 +127,11 @@ bool Orange(uint32_t c)
 bool White(uint32_t c)
 {
     return Channel(c, 16) > 215 && Channel(c, 8) > 215 && Channel(c, 0) > 215;
+}
+
+bool Gold(uint32_t c)
+{
+    return Channel(c, 16) > 200 && Channel(c, 8) > 170 && Channel(c, 0) < 170;
 }
 
 }  // namespace
@@ -188,8 +194,7 @@ TEST_F(MenuPictureTest, TheOptionsShowTheEditedValues)
     for (const char* name : {"SoundLabel", "MusicLabel", "ResLabel", "FSLabel"}) {
         SCOPED_TRACE(name);
         const Box b = LabelBox(Label("Options", name));
-        EXPECT_GT(Share(gfx, p, b, [](uint32_t c) { return Channel(c, 16) > 200 && Channel(c, 8) > 170 && Channel(c, 0) < 170; }),
-                  0.1f);
+        EXPECT_GT(Share(gfx, p, b, Gold), 0.1f);
     }
 }
 

@@ -53,7 +53,8 @@ std::string StoredScore(const std::string& file)
 {
     TiXmlDocument doc;
     if (!doc.LoadFile(file.c_str())) return "";
-    const TiXmlElement* game = doc.FirstChildElement("Settings")->FirstChildElement("Profile")->FirstChildElement("GameData");
+    const TiXmlElement* profile = doc.FirstChildElement("Settings")->FirstChildElement("Profile");
+    const TiXmlElement* game = profile->FirstChildElement("GameData");
     return game && game->Attribute("Scores") ? game->Attribute("Scores") : "";
 }
 
