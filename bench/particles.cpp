@@ -12,8 +12,6 @@
 
 namespace {
 
-const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 struct Device {
     PlatformWindow* window = nullptr;
     GfxDevice* device = nullptr;
@@ -47,10 +45,15 @@ void BM_UpdateBusyEmitterList(benchmark::State& state)
     EmitterList list;
     // Looping emitters, so that the load stays the same however long the benchmark runs.
     for (int i = 0; i < 5; i++)
-        AddEmitter(&list, 190, 0, 200, 0, 0, 0.2f, 0, 2.2f, 1.99f, 5, 3.9f, false, nullptr, d.device, false, 0,
-                   Identity);
-    AddEmitter(&list, 150, 0, 12, 0, 0, 0.2f, 0, 0.6f, 1.2f, 0.2f, 7, false, nullptr, d.device, true, 0, Identity);
-    AddEmitter(&list, 50, 0, 20, 0, 0, 0.1f, 0, -0.1f, 10, 3, 2, false, nullptr, d.device, false, 0, Identity);
+        AddEmitter(&list, {.capacity = 190, .velocity = {0, 200, 0}, .drift = {0, 0.2f, 0},
+                           .halfAngle = 2.2f, .lifeSpan = 1.99f, .duration = 5, .startSize = 3.9f,
+                           .device = d.device});
+    AddEmitter(&list, {.capacity = 150, .velocity = {0, 12, 0}, .drift = {0, 0.2f, 0},
+                       .halfAngle = 0.6f, .lifeSpan = 1.2f, .duration = 0.2f, .startSize = 7,
+                       .device = d.device, .additive = true});
+    AddEmitter(&list, {.capacity = 50, .velocity = {0, 20, 0}, .drift = {0, 0.1f, 0},
+                       .halfAngle = -0.1f, .lifeSpan = 10, .duration = 3, .startSize = 2,
+                       .device = d.device});
     for (int i = 0; i < 200; i++) UpdateEmitters(&list, 0.016f);  // every particle alive
     for (auto _ : state) UpdateEmitters(&list, 0.016f);
     FreeEmitters(&list);

@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (n > MaxTextLength) n = MaxTextLength;
     std::memcpy(line, font.characters, n);
     line[n] = 0;
-    SetText(0xFFFFFFFF, &text, line, 0.5f, true);
+    SetTextStyle(&text, line, 0xFFFFFFFF, 0.5f, true);
     return 0;
 }

@@ -39,6 +39,8 @@ void GfxReleaseIndexBuffer(GfxIndexBuffer* b) { delete b; }
 void GfxSetTransform(GfxDevice*, GfxTransformKind, const Mat4&) {}
 void GfxSetRenderState(GfxDevice*, GfxRenderState, uint32_t) {}
 void GfxSetStageState(GfxDevice*, int, GfxStageState, uint32_t) {}
+void GfxSetLight(GfxDevice*, int, const GfxLight&) {}
+void GfxEnableLight(GfxDevice*, int, bool) {}
 void GfxSetTexture(GfxDevice*, int, GfxTexture*) {}
 void GfxSetVertexFormat(GfxDevice*, uint32_t) {}
 void GfxSetStreamSource(GfxDevice*, GfxVertexBuffer*, uint32_t) {}

@@ -46,11 +46,11 @@ void InitRankTexts()
     const float tilt = 1.0471976f;  // the panel leans back by a third of pi
     ProgressState& p = progressState;
     InitText("Rank: None", &p.rankText, "", "main_font.gfd", 0xAAFFFFFFu, 0, 0, 0, tilt, 0.17f);
-    SetText(0xAAFFFFFFu, &p.rankText, "Rank:  Plankton", -1, false);
+    SetText(&p.rankText, "Rank:  Plankton", false);
     InitText("", &p.bonusText, "", "main_font.gfd", 0xFFFFFFFFu, 0, 0, 0, tilt, 0.2f);
-    SetText(0xFFFFFFFFu, &p.bonusText, "", -1, true);
+    SetText(&p.bonusText, "", true);
     InitText("New rank bonus:", &p.headingText, "", "main_font.gfd", 0xFFFFCCCCu, 0, 0, 0, tilt, 0.25f);
-    SetText(0xFFFFCCCCu, &p.headingText, "New rank bonus:", -1, true);
+    SetText(&p.headingText, "New rank bonus:", true);
     p.levelGoal = 100;
     p.levelPercent = 0;
 }
@@ -82,11 +82,10 @@ void UpdateRank(bool silent)
         p.rank = rank;
         PlaySound("Sound\\Game_Life.ogg", 1.0f);
         p.promotionTime = PlatformTicks();
-        SetText(0xFFFFFFFFu, &p.bonusText, rankTable[rank].bonus, -1, true);
+        SetText(&p.bonusText, rankTable[rank].bonus, true);
     }
     p.rankPercent = RankPercentOfScore(Score);
-    // A negative scale keeps the size, colour and left edge.
-    SetText(0, &p.rankText, rankTable[rank].name, -1, false);
+    SetText(&p.rankText, rankTable[rank].name, false);
 }
 
 // Rewrites the panel's level-percent text from the count.
@@ -96,7 +95,7 @@ static void ShowLevelPercent()
     long long percent = p.levelGoal > 0 ? static_cast<long long>(p.levelCount) * 100 / p.levelGoal : 100;
     char text[32];
     snprintf(text, sizeof text, "%lld%%", percent);
-    SetText(0, &levelPercentText, text, -1, false);
+    SetText(&levelPercentText, text, false);
 }
 
 void AddLevelProgress(int n)

@@ -286,10 +286,12 @@ int GfxGetMultisampleSamples(GfxDevice* device);
 int GfxCountResetSensitiveObjects(GfxDevice* device);
 
 // Work the device handed to OpenGL since the last GfxResetStats: state changes that
-// reached the driver (a state set to its current value does not count) and draws.
+// reached the driver (a state set to its current value does not count), draws, and
+// vertex and index buffers made.
 struct GfxStats {
     uint32_t stateChanges;
     uint32_t draws;
+    uint32_t buffersCreated;
 };
 GfxStats GfxGetStats(GfxDevice* device);
 void GfxResetStats(GfxDevice* device);
@@ -310,6 +312,7 @@ Mat4 GfxGetTransform(GfxDevice* device, GfxTransformKind kind);
 void GfxSetRenderState(GfxDevice* device, GfxRenderState state, uint32_t value);
 uint32_t GfxGetRenderState(GfxDevice* device, GfxRenderState state);
 void GfxSetStageState(GfxDevice* device, int stage, GfxStageState state, uint32_t value);
+uint32_t GfxGetStageState(GfxDevice* device, int stage, GfxStageState state);
 void GfxSetMaterial(GfxDevice* device, const GfxMaterial& material);
 void GfxSetLight(GfxDevice* device, int index, const GfxLight& light);
 bool GfxGetLight(GfxDevice* device, int index, GfxLight* out);
@@ -367,3 +370,69 @@ GfxResult GfxEndRenderSurface(GfxRenderSurface* surface);
 void GfxRenderSurfaceLost(GfxRenderSurface* surface);
 void GfxRenderSurfaceReset(GfxRenderSurface* surface);
 void GfxReleaseRenderSurface(GfxRenderSurface* surface);
+
+// Draw-state presets. The states that differ from one kind of drawing to the next, as one
+// record; a record left at its defaults is the frame's default drawing: opaque, lit by
+// the material, texture times diffuse colour with the texture's alpha, depth test and
+// write on, clockwise culling, linear mip filtering, stage 1 off. Every draw routine
+// starts from a preset, changes what it needs, and applies GfxPresetOpaqueTextured again
+// when it is done, so that the next one finds the frame's defaults.
+//
+//   GfxDrawStates s = GfxPresetAdditive;
+//   s.cullMode = GFX_CULL_NONE;
+//   GfxApplyDrawStates(device, s);
+//   ... draw ...
+//   GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
+struct GfxDrawStates {
+    uint32_t zEnable = 1;
+    uint32_t zWrite = 1;
+    uint32_t cullMode = GFX_CULL_CW;
+    uint32_t lighting = 1;
+    uint32_t diffuseSource = GFX_MCS_MATERIAL;
+    uint32_t alphaBlend = 0;
+    uint32_t srcBlend = GFX_BLEND_ONE;
+    uint32_t destBlend = GFX_BLEND_ZERO;
+    uint32_t alphaTest = 0;
+    uint32_t alphaFunc = GFX_CMP_ALWAYS;
+    uint32_t alphaRef = 0;
+    // Stage 0.
+    uint32_t colorOp = GFX_TOP_MODULATE;
+    uint32_t colorArg1 = GFX_TA_TEXTURE;
+    uint32_t colorArg2 = GFX_TA_CURRENT;
+    uint32_t alphaOp = GFX_TOP_SELECTARG1;
+    uint32_t alphaArg1 = GFX_TA_TEXTURE;
+    uint32_t alphaArg2 = GFX_TA_CURRENT;
+    uint32_t mipFilter = GFX_TEXF_LINEAR;
+    // Stage 1: off unless a routine lays a second texture over the first.
+    uint32_t stage1ColorOp = GFX_TOP_DISABLE;
+    uint32_t stage1AlphaOp = GFX_TOP_DISABLE;
+};
+
+// The frame's default: solid lit models.
+inline constexpr GfxDrawStates GfxPresetOpaqueTextured{};
+// See-through surfaces over what is behind them; alpha = texture alpha x diffuse alpha.
+// Depth is tested but not written.
+inline constexpr GfxDrawStates GfxPresetAlphaBlended{
+    .zWrite = 0, .alphaBlend = 1, .srcBlend = GFX_BLEND_SRCALPHA,
+    .destBlend = GFX_BLEND_INVSRCALPHA, .alphaOp = GFX_TOP_MODULATE,
+    .alphaArg2 = GFX_TA_DIFFUSE};
+// Light added onto the picture (sparks, rays, flares), weighted by the same alpha.
+inline constexpr GfxDrawStates GfxPresetAdditive{
+    .zWrite = 0, .alphaBlend = 1, .srcBlend = GFX_BLEND_SRCALPHA, .destBlend = GFX_BLEND_ONE,
+    .alphaOp = GFX_TOP_MODULATE, .alphaArg2 = GFX_TA_DIFFUSE};
+// The picture multiplied by the texture's colour (shadows laid onto a floor).
+inline constexpr GfxDrawStates GfxPresetMultiplied{
+    .zWrite = 0, .alphaBlend = 1, .srcBlend = GFX_BLEND_ZERO, .destBlend = GFX_BLEND_SRCCOLOR,
+    .colorOp = GFX_TOP_SELECTARG1};
+// A surface in its lit material colour alone, without a texture.
+inline constexpr GfxDrawStates GfxPresetUntexturedLitColour{
+    .colorOp = GFX_TOP_SELECTARG1, .colorArg1 = GFX_TA_DIFFUSE,
+    .alphaArg1 = GFX_TA_DIFFUSE};
+
+// Sets every state of the record; unchanged states cost nothing (the state cache).
+void GfxApplyDrawStates(GfxDevice* device, const GfxDrawStates& states);
+// The game's fixed states, set once the device exists and again after every reset:
+// the frame's default draw states, clockwise culling, ambient light 0xFFBBBBBB,
+// lighting with normalised normals, specular colour from the material, linear filtering
+// on both stages with stage 1 clamped in w, and the two directional lights.
+void GfxApplyFrameDefaults(GfxDevice* device);

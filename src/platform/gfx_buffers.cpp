@@ -1,8 +1,10 @@
 // Vertex and index buffers in OpenGL buffer objects, and the draw calls.
 //
-// Every buffer keeps a copy of its bytes: a lock hands out a pointer into the copy,
-// the unlock sends the locked range to OpenGL. So reading locks see what was written
-// and nothing needs reloading after a reset.
+// Every buffer keeps a copy of its bytes: a lock hands out a pointer into the copy. What
+// the unlocks wrote reaches OpenGL when a draw first uses the buffer, in one upload
+// however often it was written meanwhile, so that making an effect during play (which
+// writes its buffers and then updates them in the same frame) calls into the driver only
+// once. So reading locks see what was written and nothing needs reloading after a reset.
 #include <cstdlib>
 #include <cstring>
 
@@ -22,19 +24,40 @@ GLenum UsageHint(GfxUsage usage)
     return usage == GFX_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 }
 
-// Sends the locked range to the buffer object bound at target.
-void Upload(GLenum target, GLuint id, GfxUsage usage, uint32_t size, const uint8_t* copy,
-            uint32_t offset, uint32_t bytes, uint32_t flags)
+// Remembers what an unlock wrote, to be sent before the next draw with the buffer.
+void MarkPending(GfxBufferStorage* b)
 {
-    if (flags & GFX_LOCK_READONLY) return;
-    glBindBuffer(target, id);
-    if ((flags & GFX_LOCK_DISCARD) || (offset == 0 && bytes == size)) {
-        // A discard lock promises the old contents are not needed: fresh storage lets
-        // the driver go on without waiting for draws still reading the old.
-        glBufferData(target, size, copy, UsageHint(usage));
+    if (b->lockFlags & GFX_LOCK_READONLY) return;
+    if ((b->lockFlags & GFX_LOCK_DISCARD) || (b->lockOffset == 0 && b->lockBytes == b->bytes)) {
+        b->pendingWhole = true;
         return;
     }
-    glBufferSubData(target, offset, bytes, copy + offset);
+    uint32_t end = b->lockOffset + b->lockBytes;
+    if (b->pendingEnd <= b->pendingBegin) {
+        b->pendingBegin = b->lockOffset;
+        b->pendingEnd = end;
+        return;
+    }
+    if (b->lockOffset < b->pendingBegin) b->pendingBegin = b->lockOffset;
+    if (end > b->pendingEnd) b->pendingEnd = end;
+}
+
+// Sends what was written to the buffer object, binding it at target.
+void UploadPending(GfxBufferStorage* b, GLenum target, GLuint* bound)
+{
+    if (!b->pendingWhole && b->pendingEnd <= b->pendingBegin) return;
+    glBindBuffer(target, b->id);
+    *bound = b->id;
+    if (b->pendingWhole) {
+        // The whole buffer is new (or a discard lock promised the old contents are not
+        // needed): fresh storage lets the driver go on without waiting for draws still
+        // reading the old.
+        glBufferData(target, b->bytes, b->copy, UsageHint(b->usage));
+    } else {
+        glBufferSubData(target, b->pendingBegin, b->pendingEnd - b->pendingBegin, b->copy + b->pendingBegin);
+    }
+    b->pendingWhole = false;
+    b->pendingBegin = b->pendingEnd = 0;
 }
 
 // Makes the copy and the buffer object; false (nothing made) when memory runs out.
@@ -51,6 +74,7 @@ bool CreateStorage(GfxBufferStorage* b, GfxDevice* device, uint32_t bytes, GfxUs
     glBindBuffer(target, b->id);
     glBufferData(target, bytes, copy, UsageHint(usage));
     if (usage == GFX_USAGE_DYNAMIC) ++device->resetSensitiveObjects;
+    ++device->stats.buffersCreated;
     return true;
 }
 
@@ -96,9 +120,7 @@ void GfxUnlockVertexBuffer(GfxVertexBuffer* buffer)
 {
     if (!buffer || !buffer->locked) return;
     buffer->locked = false;
-    Upload(GL_ARRAY_BUFFER, buffer->id, buffer->usage, buffer->bytes, buffer->copy,
-           buffer->lockOffset, buffer->lockBytes, buffer->lockFlags);
-    buffer->device->arrayBuffer = buffer->id;
+    MarkPending(buffer);
 }
 
 uint32_t GfxVertexBufferSize(const GfxVertexBuffer* buffer) { return buffer ? buffer->bytes : 0; }
@@ -146,9 +168,7 @@ void GfxUnlockIndexBuffer(GfxIndexBuffer* buffer)
             if (index > buffer->maxIndex) buffer->maxIndex = index;
         }
     }
-    Upload(GL_ELEMENT_ARRAY_BUFFER, buffer->id, buffer->usage, buffer->bytes, buffer->copy,
-           buffer->lockOffset, buffer->lockBytes, buffer->lockFlags);
-    buffer->device->elementBuffer = buffer->id;
+    MarkPending(buffer);
 }
 
 uint32_t GfxIndexBufferSize(const GfxIndexBuffer* buffer) { return buffer ? buffer->bytes : 0; }
@@ -196,6 +216,12 @@ bool StreamReady(GfxDevice* d)
 
 }  // namespace
 
+void GfxUploadPendingBuffers(GfxDevice* device, GfxVertexBuffer* vertices, GfxIndexBuffer* indices)
+{
+    if (vertices) UploadPending(vertices, GL_ARRAY_BUFFER, &device->arrayBuffer);
+    if (indices) UploadPending(indices, GL_ELEMENT_ARRAY_BUFFER, &device->elementBuffer);
+}
+
 GfxResult GfxDrawPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t startVertex,
                            uint32_t primitiveCount)
 {
@@ -205,6 +231,7 @@ GfxResult GfxDrawPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t startV
     if (!PrimitiveShape(type, primitiveCount, &mode, &count)) return GFX_FAIL;
     uint64_t end = ((uint64_t)startVertex + count) * device->stride;
     if (end > device->stream->bytes) return GFX_FAIL;
+    GfxUploadPendingBuffers(device, device->stream, nullptr);
     GfxFlushStates(device);
     glDrawArrays(mode, (GLint)startVertex, (GLsizei)count);
     ++device->stats.draws;
@@ -227,6 +254,7 @@ GfxResult GfxDrawIndexedPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t
     // No index written so far may reach past the vertices.
     uint64_t lastVertex = (uint64_t)device->baseVertex + device->indices->maxIndex + 1;
     if (lastVertex * device->stride > device->stream->bytes) return GFX_FAIL;
+    GfxUploadPendingBuffers(device, device->stream, device->indices);
     GfxFlushStates(device);
     if (device->elementBuffer != device->indices->id) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, device->indices->id);

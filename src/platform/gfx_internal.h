@@ -62,6 +62,9 @@ struct GfxBufferStorage {
     uint8_t* copy;  // what was written; locks hand out pointers into it
     uint32_t lockOffset, lockBytes, lockFlags;
     bool locked;
+    // Written since the buffer object last got the copy: a byte range, or all of it.
+    uint32_t pendingBegin, pendingEnd;
+    bool pendingWhole;
 };
 
 struct GfxVertexBuffer : GfxBufferStorage {
@@ -150,6 +153,8 @@ struct GfxDevice {
     uint32_t arraysFvf, arraysStride;
 };
 
+// Hands the bytes written since the last draw to the buffer objects a draw is about to use.
+void GfxUploadPendingBuffers(GfxDevice* device, GfxVertexBuffer* vertices, GfxIndexBuffer* indices);
 // Builds the OpenGL side of a fresh device: every state to the game's defaults.
 void GfxResetStates(GfxDevice* device);
 // Applies whatever the dirty bits say before a draw.

@@ -660,6 +660,12 @@ void GfxSetStageState(GfxDevice* device, int stage, GfxStageState state, uint32_
     device->dirty |= GFX_DIRTY_STAGES;
 }
 
+uint32_t GfxGetStageState(GfxDevice* device, int stage, GfxStageState state)
+{
+    if (!device || stage < 0 || stage >= kGfxStages || state >= (uint32_t)kGfxStageStates) return 0;
+    return device->stageState[stage][state];
+}
+
 void GfxSetMaterial(GfxDevice* device, const GfxMaterial& material)
 {
     if (!device || std::memcmp(&device->material, &material, sizeof material) == 0) return;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/window_sdl.h"
+
 namespace {
 
 struct DeviceFlags {
@@ -27,6 +29,12 @@ struct InputDevices {
     bool keyReleaseDue[256] = {};
     bool buttonUnread[8] = {};
     bool buttonReleaseDue[8] = {};
+    // The pointer in window coordinates, once a motion event or a warp has told it.
+    bool cursorKnown = false;
+    int cursorX = 0, cursorY = 0;
+    // A warp's own motion event, still to come: its jump is not mouse movement.
+    bool warpPending = false;
+    int warpX = 0, warpY = 0;
 };
 
 InputDevices devices;
@@ -186,6 +194,13 @@ void PlatformInputEvent(const SDL_Event* event)
                        event->type == SDL_KEYDOWN);
         break;
     case SDL_MOUSEMOTION:
+        devices.cursorKnown = true;
+        devices.cursorX = event->motion.x;
+        devices.cursorY = event->motion.y;
+        if (devices.warpPending && event->motion.x == devices.warpX && event->motion.y == devices.warpY) {
+            devices.warpPending = false;
+            break;
+        }
         devices.mouse.x += event->motion.xrel;
         devices.mouse.y += event->motion.yrel;
         break;
@@ -247,6 +262,30 @@ int ReadMouseDevice(MouseDeviceState* state)
     *state = devices.mouse;
     FinishRead(devices.mouse.buttons, devices.buttonUnread, devices.buttonReleaseDue, 8);
     return kInputOk;
+}
+
+bool GetCursorPosition(PlatformWindow* window, int* x, int* y)
+{
+    if (!devices.cursorKnown && window && SDL_WasInit(SDL_INIT_VIDEO) &&
+        SDL_GetMouseFocus() == PlatformWindowSdl(window)) {
+        SDL_GetMouseState(&devices.cursorX, &devices.cursorY);
+        devices.cursorKnown = true;
+    }
+    if (!devices.cursorKnown) return false;
+    *x = devices.cursorX;
+    *y = devices.cursorY;
+    return true;
+}
+
+void WarpCursor(PlatformWindow* window, int x, int y)
+{
+    devices.cursorKnown = true;
+    devices.cursorX = x;
+    devices.cursorY = y;
+    devices.warpPending = true;
+    devices.warpX = x;
+    devices.warpY = y;
+    if (window && SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseInWindow(PlatformWindowSdl(window), x, y);
 }
 
 void SetInputDevicesAvailable(bool available)

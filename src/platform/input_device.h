@@ -46,6 +46,14 @@ int ReadKeyboardDevice(uint8_t keys[256]);
 // Copies the mouse state; fails (leaving state untouched) unless acquired.
 int ReadMouseDevice(MouseDeviceState* state);
 
+// The pointer in the window's coordinates (pixels from the top-left of its client area),
+// as the last motion event or warp put it. Before either, where the system has it while
+// it is over the window; false when it is not known at all.
+bool GetCursorPosition(PlatformWindow* window, int* x, int* y);
+// Moves the pointer to (x, y) of the window. A warp is no mouse movement: the mouse
+// device's axes stay where they are, also when the desktop reports the jump as motion.
+void WarpCursor(PlatformWindow* window, int x, int y);
+
 // Test seam: a machine without input devices (opening fails while false).
 void SetInputDevicesAvailable(bool available);
 // Back to the state at the start of the run: both devices closed and available, the

@@ -12,6 +12,9 @@
 
 static BeepHook beepHook = nullptr;              // set by tests, for the whole run
 static MessageBoxHook messageBoxHook = nullptr;  // set by tests, for the whole run
+static TicksHook ticksHook = nullptr;            // set by tests around fake-time runs
+static SleepHook sleepHook = nullptr;
+static TimeSecondsHook timeSecondsHook = nullptr;
 
 static uint64_t MonotonicMilliseconds()
 {
@@ -29,14 +32,45 @@ static const uint64_t processStartMs = MonotonicMilliseconds();  // fixed at loa
 
 uint32_t PlatformTicks()
 {
+    if (ticksHook) return ticksHook();
     return uint32_t(MonotonicMilliseconds() - processStartMs + TickOrigin);
 }
 
-void PlatformSleep(uint32_t milliseconds)
+static void SleepOnSystemClock(uint32_t milliseconds)
 {
     timespec wait{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
+}
+
+void PlatformSleep(uint32_t milliseconds)
+{
+    if (sleepHook) {
+        sleepHook(milliseconds);
+        return;
+    }
+    SleepOnSystemClock(milliseconds);
+}
+
+uint32_t PlatformTimeSeconds()
+{
+    if (timeSecondsHook) return timeSecondsHook();
+    return uint32_t(time(nullptr));
+}
+
+void SetTicksHook(TicksHook hook)
+{
+    ticksHook = hook;
+}
+
+void SetSleepHook(SleepHook hook)
+{
+    sleepHook = hook;
+}
+
+void SetTimeSecondsHook(TimeSecondsHook hook)
+{
+    timeSecondsHook = hook;
 }
 
 void SetBeepHook(BeepHook hook)
@@ -66,7 +100,8 @@ void PlatformBeep(uint32_t frequency, uint32_t milliseconds)
         samples[i] = int16_t(std::sin(step * double(i)) * 8000.0);
     SDL_QueueAudio(device, samples.data(), Uint32(samples.size() * sizeof(int16_t)));
     SDL_PauseAudioDevice(device, 0);
-    PlatformSleep(milliseconds);
+    // The tone plays on the sound card's clock, whatever clock the game runs on.
+    SleepOnSystemClock(milliseconds);
     SDL_CloseAudioDevice(device);
 }
 
@@ -130,4 +165,9 @@ int GameRandom()
 float GameRandomUnit()
 {
     return float(GameRandom()) / 32768.0f;
+}
+
+void SeedGameRandom(uint32_t seed)
+{
+    std::srand(seed);
 }

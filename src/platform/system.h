@@ -12,6 +12,18 @@ struct PlatformWindow;
 // days like any 32-bit tick count, so callers compare with unsigned differences.
 uint32_t PlatformTicks();
 void PlatformSleep(uint32_t milliseconds);
+// Wall-clock time in whole seconds since 1970, for seeding the random numbers.
+uint32_t PlatformTimeSeconds();
+// Tests run start-up (which sleeps for seconds), the frame loop and the level flow on a
+// clock of their own: with a hook set, the call goes to the hook instead of the system.
+// Null restores the real clock. Everything in the game that reads the time or sleeps
+// goes through these three calls.
+using TicksHook = uint32_t (*)();
+using SleepHook = void (*)(uint32_t milliseconds);
+using TimeSecondsHook = uint32_t (*)();
+void SetTicksHook(TicksHook hook);
+void SetSleepHook(SleepHook hook);
+void SetTimeSecondsHook(TimeSecondsHook hook);
 
 // A sine tone of the given pitch for the given time; blocks until it has played. Where
 // no audio output exists nothing is heard and it returns at once.
@@ -40,3 +52,5 @@ bool GetScreenSize(int* width, int* height);
 int GameRandom();
 // GameRandom() / 32768: a fraction from 0 up to (never reaching) 1.
 float GameRandomUnit();
+// Starts the sequence of GameRandom again; the same seed gives the same numbers.
+void SeedGameRandom(uint32_t seed);

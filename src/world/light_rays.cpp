@@ -81,27 +81,18 @@ void DrawRays(const RaySet* set, float fade)
     material.diffuse = {1, 1, 1, fade};
     material.ambient = {1, 1, 1, fade};
     GfxSetMaterial(device, material);
-    // The fade lives in the material; the vertex colours play no part.
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
+    // The fade lives in the lit material; the vertex colours play no part. Both sides of
+    // the strip show; its faintest texels are dropped.
+    GfxDrawStates states = GfxPresetAdditive;
+    states.cullMode = GFX_CULL_NONE;
+    states.colorOp = GFX_TOP_SELECTARG1;
+    states.alphaTest = 1;
+    states.alphaFunc = GFX_CMP_GREATEREQUAL;
+    states.alphaRef = 48;
+    GfxApplyDrawStates(device, states);
     GfxSetTexture(device, 0, set->texture);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ALPHATESTENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ALPHAREF, 48);
-    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_ONE);
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_NONE);
-    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 0);
     GfxSetVertexFormat(device, GFX_FVF_COLOURED);
     GfxSetStreamSource(device, set->vertexBuffer, sizeof(GfxColouredVertex));
     GfxDrawPrimitive(device, GFX_TRIANGLE_STRIP, 0, set->count * 6 - 2);
-    GfxSetRenderState(device, GFX_RS_ALPHAREF, 16);
-    GfxSetRenderState(device, GFX_RS_ALPHATESTENABLE, 0);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 0);
-    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_CW);
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
 }

@@ -38,22 +38,26 @@ void DrawLoadingBar(LoadingBar* bar)
     GfxDevice* device = Assets.device;
     if (!device || !bar->bodyModel || !bar->barModel) return;
     if (bar->progress >= 99) bar->progress = 99;
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
+    // Lit glass in the texture's own alpha; the body's back faces write depth so that
+    // its front faces come out in front of them.
+    GfxDrawStates states = GfxPresetAlphaBlended;
+    states.zWrite = 1;
+    states.colorArg2 = GFX_TA_DIFFUSE;
+    states.alphaOp = GFX_TOP_SELECTARG1;
+    states.alphaArg1 = GFX_TA_TEXTURE;
     GfxSetTexture(device, 0, bar->bodyTexture);
     Mat4 world = MatTranslation(bar->position.x, bar->position.y, bar->position.z);
     // The glass body is see-through: back faces first, then the front ones over them.
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_CCW);
+    states.cullMode = GFX_CULL_CCW;
+    GfxApplyDrawStates(device, states);
     DrawModel(device, world, bar->bodyModel, 0, false);
     DrawModel(device, world, bar->barModel, bar->progress, false);
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_CW);
+    states.cullMode = GFX_CULL_CW;
+    GfxApplyDrawStates(device, states);
     DrawModel(device, world, bar->bodyModel, 0, false);
     DrawModel(device, world, bar->barModel, bar->progress, false);
     DrawText(&bar->caption, bar->position.x + 5, bar->position.y - 4, bar->position.z - 5, false, false);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 0);
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
 }
 
 void RenderLoadingFrame()
@@ -62,32 +66,27 @@ void RenderLoadingFrame()
     if (!device) return;
     GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF0078A0u, 1.0f);
     GfxBeginScene(device);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
+    // A whole picture: whatever drew last, it starts from the frame's default states.
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
     GfxSetTransform(device, GFX_WORLD, MatIdentity());
     GfxMaterial material{};
     material.diffuse = {1, 1, 1, splashFade};
     material.ambient = {1, 1, 1, splashFade};
     GfxSetMaterial(device, material);
     GfxSetVertexFormat(device, GFX_FVF_MESH);
-    // The splash image shows as it is, faded by the material's alpha.
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_DIFFUSE);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
     if (splashTexture && logoModel) {
+        // The splash image shows as it is, faded by the material's alpha.
+        GfxDrawStates states = GfxPresetAlphaBlended;
+        states.colorOp = GFX_TOP_SELECTARG1;
+        states.alphaOp = GFX_TOP_SELECTARG1;
+        states.alphaArg1 = GFX_TA_DIFFUSE;
+        GfxApplyDrawStates(device, states);
         GfxSetTexture(device, 0, splashTexture);
-        GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 0);
         Mat4 logo = MatScaling(3.6975f, 1.3575f, 0.75f);
         logo.m[3][0] = -5.5f;
         DrawModel(device, logo, logoModel, 0, false);
-        GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 1);
+        GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
     }
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
     if (loadingBar.progress < 100) DrawLoadingBar(&loadingBar);
     GfxEndScene(device);
 }
@@ -106,10 +105,7 @@ bool RenderLevelLoadFrame(LoadingBar* bar, int level)
     bar->position = {0, 200, -200};
     GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF3C5064u, 1.0f);
     GfxBeginScene(device);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
     GfxSetVertexFormat(device, GFX_FVF_MESH);
     GfxSetTransform(device, GFX_WORLD, MatIdentity());
     GfxMaterial white{};

@@ -8,6 +8,7 @@
 #include "platform/system.h"
 
 EmitterList particleList;  // the game's main list, for the whole run
+EmitterPool emitterPool;   // made at start-up, kept for the run
 
 static int nextEmitterId = 0;  // rises by one for every emitter made; never reset
 
@@ -49,8 +50,9 @@ static bool UpdateEmitter(Emitter* e, float dt)
 {
     e->duration -= dt;
     if (e->finishedCount == e->capacity) return false;
-    // Without buffers the emitter can never show anything.
-    if (!e->vertexBuffer || !e->indexBuffer) return false;
+    // Without buffers the emitter can never show anything, unless its pool slot only
+    // waits for them to be made again after a device reset.
+    if (!e->vertexBuffer || !e->indexBuffer) return e->slot != nullptr;
 
     auto* vertices = static_cast<GfxColouredVertex*>(
         GfxLockVertexBuffer(e->vertexBuffer, 0, e->capacity * 4 * sizeof(GfxColouredVertex), 0));
@@ -142,60 +144,174 @@ static bool UpdateEmitter(Emitter* e, float dt)
 
 static void ReleaseEmitter(Emitter* e)
 {
+    if (EmitterSlot* slot = e->slot) {
+        slot->inUse = false;
+        emitterPool.inUse--;
+        return;
+    }
     if (e->vertexBuffer) GfxReleaseVertexBuffer(e->vertexBuffer);
     if (e->indexBuffer) GfxReleaseIndexBuffer(e->indexBuffer);
     delete[] e->particles;
     delete e;
 }
 
-// Writes the fixed texture coordinates of every quad; the colours start white.
-static bool FillCorners(Emitter* e)
+// Writes the fixed texture coordinates of the first quads of a buffer; the colours
+// start white.
+static bool FillCorners(GfxVertexBuffer* buffer, uint32_t quads)
 {
-    uint32_t bytes = e->capacity * 4 * sizeof(GfxColouredVertex);
-    auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(e->vertexBuffer, 0, bytes, 0));
+    uint32_t bytes = quads * 4 * sizeof(GfxColouredVertex);
+    auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(buffer, 0, bytes, 0));
     if (!v) return false;
     static const float uv[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
-    for (uint32_t i = 0; i < e->capacity * 4; i++) {
+    for (uint32_t i = 0; i < quads * 4; i++) {
         v[i] = GfxColouredVertex{0, 0, 0, 0xFFFFFFFFu, uv[i % 4][0], uv[i % 4][1]};
     }
-    GfxUnlockVertexBuffer(e->vertexBuffer);
+    GfxUnlockVertexBuffer(buffer);
     return true;
 }
 
-int AddEmitter(EmitterList* list, uint32_t capacity, float vx, float vy, float vz, float dx,
-               float dy, float dz, float halfAngle, float lifeSpan, float duration, float startSize,
-               bool oneShot, GfxTexture* texture, GfxDevice* device, bool additive, float growth,
-               const float matrix[16])
+static void ReleaseSlotBuffers(EmitterSlot* slot)
 {
-    auto* e = new Emitter();
-    e->texture = texture;
+    if (slot->vertexBuffer) GfxReleaseVertexBuffer(slot->vertexBuffer);
+    if (slot->indexBuffer) GfxReleaseIndexBuffer(slot->indexBuffer);
+    slot->vertexBuffer = nullptr;
+    slot->indexBuffer = nullptr;
+    if (slot->inUse) {
+        slot->emitter.vertexBuffer = nullptr;
+        slot->emitter.indexBuffer = nullptr;
+        slot->emitter.visibleCount = 0;
+    }
+}
+
+static bool MakeSlotBuffers(GfxDevice* device, EmitterSlot* slot)
+{
+    slot->vertexBuffer = GfxCreateVertexBuffer(device, slot->capacity * 4 * sizeof(GfxColouredVertex),
+                                               GFX_USAGE_DYNAMIC, GFX_FVF_COLOURED);
+    slot->indexBuffer = GfxCreateIndexBuffer(device, slot->capacity * 6 * sizeof(uint16_t), GFX_USAGE_DYNAMIC);
+    if (!slot->vertexBuffer || !slot->indexBuffer || !FillCorners(slot->vertexBuffer, slot->capacity)) {
+        ReleaseSlotBuffers(slot);
+        return false;
+    }
+    if (slot->inUse) {
+        // Nothing is drawn until the next update writes the quads again.
+        slot->emitter.vertexBuffer = slot->vertexBuffer;
+        slot->emitter.indexBuffer = slot->indexBuffer;
+        slot->emitter.visibleCount = 0;
+    }
+    return true;
+}
+
+bool CreateEmitterPool(GfxDevice* device)
+{
+    DestroyEmitterPool();
+    if (!device) return false;
+    for (int i = 0; i < EmitterSlots; i++) {
+        EmitterSlot* slot = &emitterPool.slots[i];
+        slot->capacity = i < EmitterSmallSlots ? EmitterSlotSmall : EmitterSlotLarge;
+        slot->particles = new Particle[slot->capacity]();
+        if (!MakeSlotBuffers(device, slot)) {
+            DestroyEmitterPool();
+            return false;
+        }
+    }
+    emitterPool.device = device;
+    return true;
+}
+
+void DestroyEmitterPool()
+{
+    for (EmitterSlot& slot : emitterPool.slots) {
+        ReleaseSlotBuffers(&slot);
+        delete[] slot.particles;
+        slot = EmitterSlot{};
+    }
+    emitterPool.device = nullptr;
+    emitterPool.inUse = 0;
+    emitterPool.buffersReleased = false;
+}
+
+void ReleaseEmitterPoolBuffers()
+{
+    if (!emitterPool.device) return;
+    for (EmitterSlot& slot : emitterPool.slots) ReleaseSlotBuffers(&slot);
+    emitterPool.buffersReleased = true;
+}
+
+bool RecreateEmitterPoolBuffers()
+{
+    if (!emitterPool.device) return false;
+    if (!emitterPool.buffersReleased) return true;
+    bool all = true;
+    for (EmitterSlot& slot : emitterPool.slots) all = MakeSlotBuffers(emitterPool.device, &slot) && all;
+    emitterPool.buffersReleased = !all;
+    return all;
+}
+
+// The smallest free slot that holds capacity particles, or none.
+static EmitterSlot* TakeSlot(GfxDevice* device, uint32_t capacity)
+{
+    if (!device || device != emitterPool.device || emitterPool.buffersReleased) return nullptr;
+    int first = capacity <= EmitterSlotSmall ? 0 : EmitterSmallSlots;
+    if (capacity > EmitterSlotLarge) return nullptr;
+    for (int i = first; i < EmitterSlots; i++) {
+        EmitterSlot* slot = &emitterPool.slots[i];
+        if (slot->inUse || !slot->vertexBuffer) continue;
+        slot->inUse = true;
+        emitterPool.inUse++;
+        return slot;
+    }
+    return nullptr;
+}
+
+int AddEmitter(EmitterList* list, const EmitterDesc& desc)
+{
+    uint32_t capacity = desc.capacity;
+    GfxDevice* device = desc.device;
+    EmitterSlot* slot = capacity > 0 ? TakeSlot(device, capacity) : nullptr;
+    Emitter* e;
+    if (slot) {
+        e = &slot->emitter;
+        *e = Emitter{};
+        e->slot = slot;
+    } else {
+        e = new Emitter();
+    }
+    e->texture = desc.texture;
     e->capacity = capacity;
-    e->velocity = {vx, vy, vz};
-    e->drift = {dx, dy, dz};
-    e->cone = 2 * halfAngle;
-    e->lifeSpan = lifeSpan;
-    e->duration = duration;
-    e->startSize = startSize;
-    e->growth = growth;
-    e->oneShot = oneShot ? 1 : 0;
-    e->additive = additive ? 1 : 0;
+    e->velocity = desc.velocity;
+    e->drift = desc.drift;
+    e->cone = 2 * desc.halfAngle;
+    e->lifeSpan = desc.lifeSpan;
+    e->duration = desc.duration;
+    e->startSize = desc.startSize;
+    e->growth = desc.growth;
+    e->oneShot = desc.oneShot ? 1 : 0;
+    e->additive = desc.additive ? 1 : 0;
     e->device = device;
-    if (matrix) memcpy(e->matrix.m, matrix, sizeof e->matrix.m);
+    e->matrix = desc.matrix;
 
     bool made = false;
-    if (device && capacity > 0 && capacity <= MaxParticlesPerEmitter) {
+    if (slot) {
+        // The slot's quads already carry their texture coordinates.
+        e->vertexBuffer = slot->vertexBuffer;
+        e->indexBuffer = slot->indexBuffer;
+        e->particles = slot->particles;
+        for (uint32_t i = 0; i < capacity; i++) e->particles[i] = Particle{};
+        made = true;
+    } else if (device && capacity > 0 && capacity <= MaxParticlesPerEmitter) {
         e->vertexBuffer = GfxCreateVertexBuffer(device, capacity * 4 * sizeof(GfxColouredVertex),
                                                 GFX_USAGE_STATIC, GFX_FVF_COLOURED);
         if (e->vertexBuffer) e->indexBuffer = GfxCreateIndexBuffer(device, capacity * 6 * sizeof(uint16_t), GFX_USAGE_STATIC);
-        made = e->vertexBuffer && e->indexBuffer && FillCorners(e);
+        made = e->vertexBuffer && e->indexBuffer && FillCorners(e->vertexBuffer, capacity);
         if (!made) {
             if (e->vertexBuffer) GfxReleaseVertexBuffer(e->vertexBuffer);
             if (e->indexBuffer) GfxReleaseIndexBuffer(e->indexBuffer);
             e->vertexBuffer = nullptr;
             e->indexBuffer = nullptr;
         }
+        // Zeroed, so that particles not yet spawned move from nothing rather than garbage.
+        if (made) e->particles = new Particle[capacity]();
     }
-    if (made) e->particles = new Particle[capacity];
 
     Emitter** tail = &list->first;
     while (*tail) tail = &(*tail)->next;
@@ -267,27 +383,17 @@ void DrawEmitters(EmitterList* list)
 
     GfxSetTransform(device, GFX_WORLD, MatIdentity());
     GfxSetVertexFormat(device, GFX_FVF_COLOURED);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_COLOR1);
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 0);
-    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 0);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
-    // Colour from the texture alone; the vertex alpha fades it.
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
-
-    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    // Unlit, colour from the texture alone; the vertex alpha fades it.
+    GfxDrawStates states = GfxPresetAlphaBlended;
+    states.lighting = 0;
+    states.diffuseSource = GFX_MCS_COLOR1;
+    states.colorOp = GFX_TOP_SELECTARG1;
+    GfxApplyDrawStates(device, states);
     DrawPass(device, list, false);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+    states.destBlend = GfxPresetAdditive.destBlend;
+    GfxApplyDrawStates(device, states);
     DrawPass(device, list, true);
-
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 1);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
-    GfxSetRenderState(device, GFX_RS_ZWRITEENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 0);
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
 }
 
 void FreeEmitters(EmitterList* list)

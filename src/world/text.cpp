@@ -15,6 +15,8 @@ FontCache Fonts = {};
 // and end clear them.
 PopupList LevelPopups = {};
 PopupList MapPopups = {};
+// Made at start-up, kept for the run.
+PopupPool popupPool = {};
 
 namespace {
 
@@ -158,8 +160,12 @@ void SetTextGlyphs(TextObject* object, const FontEntry& font)
     std::memcpy(object->characters, font.characters, sizeof object->characters);
 }
 
-bool InitText(const char* text, TextObject* object, const char* name, const char* fontFile,
-              uint32_t colour, float x, float y, float z, float angle, float scale)
+namespace {
+
+// InitText's work; without makeBuffer the object keeps the vertex buffer it has (a pooled
+// pop-up's).
+bool SetUpText(const char* text, TextObject* object, const char* name, const char* fontFile,
+               uint32_t colour, float x, float y, float z, float angle, float scale, bool makeBuffer)
 {
     const FontEntry* font = FindFont(fontFile);
     if (!font) return false;
@@ -174,30 +180,33 @@ bool InitText(const char* text, TextObject* object, const char* name, const char
     object->scale = scale;
     if (object->baseColour == 0) object->baseColour = colour;
     object->width = 0;
-    FreeText(object);
-    if (!Assets.device) return false;
-    object->vertexBuffer =
-        GfxCreateVertexBuffer(Assets.device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+    if (makeBuffer) {
+        FreeText(object);
+        if (!Assets.device) return false;
+        object->vertexBuffer =
+            GfxCreateVertexBuffer(Assets.device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+    }
     if (!object->vertexBuffer) return false;
     CopyText(object->name, sizeof object->name, name);
-    SetText(colour, object, text ? text : "", scale, true);
+    SetTextStyle(object, text ? text : "", colour, scale, true);
     return true;
 }
 
-void SetText(uint32_t colour, TextObject* object, const char* text, float scale, bool recentre)
+}  // namespace
+
+bool InitText(const char* text, TextObject* object, const char* name, const char* fontFile,
+              uint32_t colour, float x, float y, float z, float angle, float scale)
 {
-    if (!text) {
-        text = object->text;
-        scale = object->scale;
-    }
+    return SetUpText(text, object, name, fontFile, colour, x, y, z, angle, scale, true);
+}
+
+namespace {
+
+void LayOutText(TextObject* object, const char* text, uint32_t colour, float scale, bool recentre)
+{
+    if (!text) text = object->text;
     size_t length = std::strlen(text);
     if (length > size_t(MaxTextLength)) return;
-    if (scale <= 0) {
-        CopyText(object->text, sizeof object->text, text);
-        text = object->text;
-        scale = object->scale;
-        colour = object->colour;
-    }
 
     GfxColouredVertex* vertices = nullptr;
     if (object->vertexBuffer && length > 0)
@@ -212,8 +221,21 @@ void SetText(uint32_t colour, TextObject* object, const char* text, float scale,
         object->width = newWidth;
     }
     object->colour = colour;
+    // The stored text may be the one laid out: CopyText copies overlapping text safely.
     CopyText(object->text, sizeof object->text, text);
     object->scale = scale;
+}
+
+}  // namespace
+
+void SetText(TextObject* object, const char* text, bool recentre)
+{
+    LayOutText(object, text, object->colour, object->scale, recentre);
+}
+
+void SetTextStyle(TextObject* object, const char* text, uint32_t colour, float scale, bool recentre)
+{
+    LayOutText(object, text, colour, scale > 0 ? scale : object->scale, recentre);
 }
 
 void DrawText(TextObject* object, float dx, float dy, float dz, bool additive, bool keepTransform)
@@ -221,41 +243,31 @@ void DrawText(TextObject* object, float dx, float dy, float dz, bool additive, b
     GfxDevice* device = Assets.device;
     if (!device || !object || !object->vertexBuffer || object->triangleCount <= 0) return;
 
-    GfxSetStageState(device, 0, GFX_TSS_MIPFILTER, GFX_TEXF_NONE);
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 0);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_COLOR1);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GfxSetRenderState(device, GFX_RS_DESTBLEND, additive ? GFX_BLEND_ONE : GFX_BLEND_INVSRCALPHA);
-    GfxSetRenderState(device, GFX_RS_ALPHATESTENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ZENABLE, 0);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
+    // Unlit glyphs in their vertex colour, over everything already drawn, never cut by
+    // the scene's depth or culled by their winding.
+    GfxDrawStates states = additive ? GfxPresetAdditive : GfxPresetAlphaBlended;
+    states.zEnable = 0;
+    states.cullMode = GFX_CULL_NONE;
+    states.lighting = 0;
+    states.diffuseSource = GFX_MCS_COLOR1;
+    states.alphaTest = 1;
+    states.alphaFunc = GFX_CMP_GREATEREQUAL;
+    states.alphaRef = 16;  // the faintest fringe of the glyphs' soft outline is dropped
+    states.mipFilter = GFX_TEXF_NONE;
+    states.colorArg2 = GFX_TA_DIFFUSE;
     // The hover colour shows the glyphs as solid shapes: the vertex colour alone.
-    bool hover = object->colour == HoverColour;
-    GfxSetStageState(device, 0, GFX_TSS_COLOROP, hover ? GFX_TOP_SELECTARG2 : GFX_TOP_MODULATE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    GfxSetStageState(device, 0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
+    if (object->colour == HoverColour) states.colorOp = GFX_TOP_SELECTARG2;
+    GfxApplyDrawStates(device, states);
 
     if (!keepTransform)
         GfxSetTransform(device, GFX_WORLD,
                         MatMultiply(MatRotationX(object->angle),
                                     MatTranslation(object->x + dx, object->y + dy, object->z + dz)));
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_NONE);
     GfxSetTexture(device, 0, object->texture);
     GfxSetVertexFormat(device, GFX_FVF_COLOURED);
     GfxSetStreamSource(device, object->vertexBuffer, sizeof(GfxColouredVertex));
     GfxDrawPrimitive(device, GFX_TRIANGLE_LIST, 0, uint32_t(object->triangleCount));
-
-    GfxSetRenderState(device, GFX_RS_CULLMODE, GFX_CULL_CW);
-    GfxSetRenderState(device, GFX_RS_LIGHTING, 1);
-    GfxSetRenderState(device, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
-    GfxSetRenderState(device, GFX_RS_ZENABLE, 1);
-    GfxSetRenderState(device, GFX_RS_ALPHABLENDENABLE, 0);
-    GfxSetStageState(device, 0, GFX_TSS_MIPFILTER, GFX_TEXF_LINEAR);
-    // Later drawing expects a textured stage; the hover state must not leak into it.
-    if (hover) GfxSetStageState(device, 0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
+    GfxApplyDrawStates(device, GfxPresetOpaqueTextured);
 }
 
 void FreeText(TextObject* object)
@@ -266,15 +278,77 @@ void FreeText(TextObject* object)
     }
 }
 
+bool CreatePopupPool(GfxDevice* device)
+{
+    DestroyPopupPool();
+    if (!device) return false;
+    for (TextObject& object : popupPool.objects) {
+        object.vertexBuffer =
+            GfxCreateVertexBuffer(device, kTextBufferBytes, GFX_USAGE_STATIC, GFX_FVF_COLOURED);
+        if (!object.vertexBuffer) {
+            DestroyPopupPool();
+            return false;
+        }
+    }
+    popupPool.device = device;
+    return true;
+}
+
+void DestroyPopupPool()
+{
+    for (TextObject& object : popupPool.objects) FreeText(&object);
+    for (bool& used : popupPool.inUse) used = false;
+    popupPool.device = nullptr;
+    popupPool.inUseCount = 0;
+}
+
+namespace {
+
+bool IsPooled(const TextObject* object)
+{
+    return object >= popupPool.objects && object < popupPool.objects + MaxPooledPopups;
+}
+
+// A fresh pooled object with its buffer, or none when the pool is missing or used up.
+TextObject* TakePooledText()
+{
+    if (!popupPool.device || popupPool.device != Assets.device) return nullptr;
+    for (int i = 0; i < MaxPooledPopups; ++i) {
+        if (popupPool.inUse[i]) continue;
+        TextObject* object = &popupPool.objects[i];
+        GfxVertexBuffer* buffer = object->vertexBuffer;
+        *object = TextObject{};
+        object->vertexBuffer = buffer;
+        popupPool.inUse[i] = true;
+        ++popupPool.inUseCount;
+        return object;
+    }
+    return nullptr;
+}
+
+void DeletePopup(TextObject* object)
+{
+    if (IsPooled(object)) {
+        popupPool.inUse[object - popupPool.objects] = false;
+        --popupPool.inUseCount;
+        return;
+    }
+    FreeText(object);
+    delete object;
+}
+
+}  // namespace
+
 void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint32_t colour,
                   float x, float y, float z, float angle, float scale, float lifetime)
 {
     for (TextObject*& slot : list->slots) {
         if (slot) continue;
-        TextObject* popup = new TextObject{};
-        if (!InitText(text, popup, "", fontFile, colour, x, y, z, angle, scale)) {
-            FreeText(popup);
-            delete popup;
+        TextObject* popup = TakePooledText();
+        bool pooled = popup != nullptr;
+        if (!pooled) popup = new TextObject{};
+        if (!SetUpText(text, popup, "", fontFile, colour, x, y, z, angle, scale, !pooled)) {
+            DeletePopup(popup);
             return;
         }
         popup->lifetime = lifetime;
@@ -284,15 +358,6 @@ void AddPopupText(PopupList* list, const char* fontFile, const char* text, uint3
     }
 }
 
-void ClearPopupTexts(PopupList* list)
-{
-    for (TextObject*& slot : list->slots) {
-        if (!slot) continue;
-        FreeText(slot);
-        delete slot;
-        slot = nullptr;
-    }
-}
 
 void UpdatePopupTexts(PopupList* list, float dt)
 {
@@ -300,10 +365,17 @@ void UpdatePopupTexts(PopupList* list, float dt)
         if (!slot) continue;
         slot->age += dt;
         if (slot->age > slot->lifetime) {
-            FreeText(slot);
-            delete slot;
+            DeletePopup(slot);
             slot = nullptr;
         }
+    }
+}
+
+void ClearPopupTexts(PopupList* list)
+{
+    for (TextObject*& slot : list->slots) {
+        if (slot) DeletePopup(slot);
+        slot = nullptr;
     }
 }
 

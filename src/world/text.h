@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct GfxDevice;
 struct GfxVertexBuffer;
 struct GfxTexture;
 
@@ -79,10 +80,13 @@ void SetTextGlyphs(TextObject* object, const FontEntry& font);
 // nothing.
 bool InitText(const char* text, TextObject* object, const char* name, const char* fontFile,
               uint32_t colour, float x, float y, float z, float angle, float scale);
-// Lays out the text (null: the stored text again, at the stored scale) with the colour
-// and scale; a scale of 0 or less keeps the stored scale and colour. With recentre the
-// text keeps its centre. Texts longer than MaxTextLength change nothing.
-void SetText(uint32_t colour, TextObject* object, const char* text, float scale, bool recentre);
+// Changing a text object. Both lay out the text (null: the stored text again); with
+// recentre the text keeps its centre, otherwise its left edge. Texts longer than
+// MaxTextLength change nothing.
+// The text only, in the object's stored colour and size.
+void SetText(TextObject* object, const char* text, bool recentre);
+// The text with a new colour and size; a scale of 0 or less keeps the stored size.
+void SetTextStyle(TextObject* object, const char* text, uint32_t colour, float scale, bool recentre);
 // Draws the text at its position plus (dx, dy, dz), tilted by its angle, unless
 // keepTransform (the caller has set the world matrix).
 void DrawText(TextObject* object, float dx, float dy, float dz, bool additive, bool keepTransform);
@@ -97,3 +101,24 @@ void ClearPopupTexts(PopupList* list);
 void UpdatePopupTexts(PopupList* list, float dt);
 // Draws every pop-up risen by 60 units per second of its age, additively.
 void DrawPopupTexts(PopupList* list);
+
+// Pop-ups take their text objects and vertex buffers from a pool made at start-up, so
+// that a score pop-up during play allocates nothing. A pop-up that finds the pool used
+// up, or made for another device than the asset store's, makes an object and buffer of
+// its own, as without the pool: slower, but no text is lost. The buffers are static:
+// they survive a device reset, and the reset sequence has nothing to do for them.
+constexpr int MaxPooledPopups = 64;  // pop-ups alive at once in both lists together
+
+struct PopupPool {
+    GfxDevice* device;  // none: no pool
+    TextObject objects[MaxPooledPopups];
+    bool inUse[MaxPooledPopups];
+    int inUseCount;
+};
+
+extern PopupPool popupPool;  // made at start-up, kept for the run
+
+// Makes every pooled object's vertex buffer. False (and no pool) when one cannot be made.
+bool CreatePopupPool(GfxDevice* device);
+// Releases the buffers; every pop-up list must have been emptied first.
+void DestroyPopupPool();

@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "profile/settings.h"
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 
 TEST(WindowPosition, CentredButNoFurtherThan400By300)
@@ -41,6 +42,7 @@ static int urlOpens = 0;
 static std::string lastUrl;
 static int boxes = 0;
 static std::string lastBox;
+static uint32_t lastBoxTicks = 0;
 
 // Web pages and message boxes are counted instead of shown.
 static void CountUrlOpensAndBoxes()
@@ -56,6 +58,7 @@ static void CountUrlOpensAndBoxes()
     SetMessageBoxHook([](PlatformWindow*, const char* caption, const char* text) {
         ++boxes;
         lastBox = std::string(caption) + ": " + text;
+        lastBoxTicks = PlatformTicks();
     });
 }
 
@@ -138,9 +141,13 @@ TEST_F(WindowProcTest, DeactivationPausesAndMinimisesActivationResumesFrames)
 
 TEST_F(WindowProcTest, ActivationIsIgnoredAfterAFailedInstallationCheck)
 {
+    FakeClock clock(10000);
     ASSERT_LT(theApp.Init(), 0);  // no play.url here
     EXPECT_TRUE(startupErrorFlag);
     EXPECT_EQ(boxes, 1);
+    // The box comes half a second after the failed check.
+    EXPECT_EQ(clock.sleptMs, 500u);
+    EXPECT_EQ(lastBoxTicks, 10500u);
     EXPECT_EQ(lastBox, "Error: Some files are corrupt. The game may not run. Please reinstall the game.");
     theApp.active = true;
     Paused = false;

@@ -24,8 +24,20 @@ TEST_F(SoundBankTest, OneShotPlaysAndIsCollectedOnlyAfterItStops)
     EXPECT_GT(ChannelRms(during, 0, 0, during.size() / 2), 2000);
     CollectFinishedSounds();
     EXPECT_EQ(PlayingOneShots(), 1) << "still playing";
+    // Only a stopped sound is finished: a paused one, or one rewound to its start, is
+    // kept and can play on.
+    alSourcePause(source);
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 1) << "paused";
+    alSourceRewind(source);
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    ASSERT_EQ(state, AL_INITIAL);
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 1) << "rewound";
+    alSourcePlay(source);  // from the start again: 0.2 s
 
-    std::vector<int16_t> after = Render(kTestRate / 5);
+    std::vector<int16_t> after = Render(kTestRate / 4);
     EXPECT_LT(ChannelRms(after, 0, after.size() / 2 - 1000, after.size() / 2), 2) << "silent once ended";
     CollectFinishedSounds();
     EXPECT_EQ(PlayingOneShots(), 0);

@@ -131,6 +131,14 @@ TEST(DdsFile, LyingHeadersAreRefused)
         PutU32(file, c.at, c.value);
         EXPECT_FALSE(ParseDds(file.data(), file.size(), &dds)) << c.what;
     }
+    // More levels than a full chain, with the bytes for them all: refused by the level
+    // rule itself, not by running out of data.
+    for (uint32_t levels : {4u, 40u}) {
+        std::vector<uint8_t> file = good;
+        PutU32(file, 28, levels);
+        file.resize(file.size() + 4 * (levels - 3), 0x55);  // one more 1x1 level each
+        EXPECT_FALSE(ParseDds(file.data(), file.size(), &dds)) << levels << " levels with their data";
+    }
     // A four-character code we do not read.
     std::vector<uint8_t> dxt = EncodeDds(Gradient(4, 4), 4, 4, DDS_WRITE_DXT5, false);
     ASSERT_TRUE(ParseDds(dxt.data(), dxt.size(), &dds));

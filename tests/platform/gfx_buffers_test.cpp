@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "support/gfx_fixture.h"
 
@@ -12,7 +13,7 @@ struct GfxBufferTest : ::testing::Test {
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
         GfxDevice* d = gfx.device;
-        ApplyGameFixedStates(d);
+        GfxApplyFrameDefaults(d);
         SetTestCamera(d, gfx.width, gfx.height);
         GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
         GfxSetStageState(d, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
@@ -134,4 +135,54 @@ TEST_F(GfxBufferTest, StripsAndDiscardLocksOfDynamicBuffers)
     }
     GfxReleaseVertexBuffer(vb);
     EXPECT_EQ(GfxCountResetSensitiveObjects(d), 0);
+}
+
+TEST_F(GfxBufferTest, EveryWriteBeforeADrawReachesItWhateverItsRange)
+{
+    // Three quads side by side. Writes to separate parts of the buffers between two
+    // draws all show in the second; a write after a draw shows in the next one.
+    GfxDevice* d = gfx.device;
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(d, 12 * sizeof(GfxColouredVertex), GFX_USAGE_DYNAMIC, GFX_FVF_COLOURED);
+    GfxIndexBuffer* ib = GfxCreateIndexBuffer(d, 18 * 2, GFX_USAGE_DYNAMIC);
+    ASSERT_NE(vb, nullptr);
+    ASSERT_NE(ib, nullptr);
+    auto writeQuad = [&](int q, uint32_t colour) {
+        auto* v = static_cast<GfxColouredVertex*>(
+            GfxLockVertexBuffer(vb, q * 4 * sizeof(GfxColouredVertex), 4 * sizeof(GfxColouredVertex), 0));
+        ASSERT_NE(v, nullptr);
+        float x0 = -9 + 6.0f * q;
+        QuadCorners(v, x0, -3, x0 + 5, 3, colour);
+        GfxUnlockVertexBuffer(vb);
+        auto* idx = static_cast<uint16_t*>(GfxLockIndexBuffer(ib, q * 12, 12, 0));
+        ASSERT_NE(idx, nullptr);
+        const uint16_t quad[6] = {0, 1, 2, 0, 3, 1};
+        for (int i = 0; i < 6; ++i) idx[i] = uint16_t(quad[i] + 4 * q);
+        GfxUnlockIndexBuffer(ib);
+    };
+    auto drawn = [&] {
+        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f);
+        GfxSetVertexFormat(d, GFX_FVF_COLOURED);
+        GfxSetStreamSource(d, vb, sizeof(GfxColouredVertex));
+        GfxSetIndices(d, ib, 0);
+        EXPECT_EQ(GfxDrawIndexedPrimitive(d, GFX_TRIANGLE_LIST, 0, 12, 0, 6), GFX_OK);
+        std::vector<uint32_t> picture = ReadGfxPicture(gfx, nullptr);
+        // The quads' centres at x = -6.5, -0.5 and 5.5 on a picture 20 units wide.
+        std::vector<uint32_t> centres;
+        for (float x : {-6.5f, -0.5f, 5.5f}) centres.push_back(PixelAt(gfx, picture, int((x + 10) / 20 * 32), 16));
+        return centres;
+    };
+    writeQuad(1, 0xFF00FF00);
+    writeQuad(2, 0xFF0000FF);
+    writeQuad(0, 0xFFFF0000);
+    writeQuad(1, 0xFFFFFF00);  // written twice before the draw: the last write counts
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0xFFFF0000, 0xFFFFFF00, 0xFF0000FF}));
+    writeQuad(2, 0xFFFFFFFF);
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0xFFFF0000, 0xFFFFFF00, 0xFFFFFFFF}));
+    // A discard lock of the whole buffer, written from scratch.
+    auto* all = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(vb, 0, 0, GFX_LOCK_DISCARD));
+    for (int q = 0; q < 3; ++q) QuadCorners(all + 4 * q, -9 + 6.0f * q, -3, -4 + 6.0f * q, 3, 0xFF00FFFF);
+    GfxUnlockVertexBuffer(vb);
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>(3, 0xFF00FFFF)));
+    GfxReleaseIndexBuffer(ib);
+    GfxReleaseVertexBuffer(vb);
 }

@@ -84,7 +84,7 @@ TEST(GfxDevice, ClearAndReadBackTopRowFirst)
     ASSERT_EQ(GfxClear(gfx.device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF3C5064, 1.0f), GFX_OK);
     ASSERT_EQ(GfxBeginScene(gfx.device), GFX_OK);
     // A quad over the top half only, in the world's upper half (y > 0).
-    ApplyGameFixedStates(gfx.device);
+    GfxApplyFrameDefaults(gfx.device);
     PlainColours(gfx.device);
     SetTestCamera(gfx.device, gfx.width, gfx.height);
     DrawColouredQuad(gfx.device, -20, 0, 20, 20, 0, 0xFFFF0000);
@@ -101,7 +101,7 @@ TEST(GfxDevice, ModeChangeResetAsksForOneMoreResetAndForgetsStates)
     GfxFixture gfx;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
     GfxDevice* d = gfx.device;
-    ApplyGameFixedStates(d);
+    GfxApplyFrameDefaults(d);
     GfxPresentParams params = {48, 40, true, 0, false};
     EXPECT_EQ(GfxReset(d, params), GFX_OK);
     EXPECT_EQ(GfxTestCooperativeLevel(d), GFX_DEVICE_NOT_RESET);
@@ -180,7 +180,7 @@ TEST(GfxDevice, MultisamplingWhenOfferedAndNoneOtherwise)
             EXPECT_EQ(samples, 0);
         }
         GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f);
-        ApplyGameFixedStates(d);
+        GfxApplyFrameDefaults(d);
         PlainColours(d);
         SetTestCamera(d, 32, 32);
         const GfxColouredVertex v[3] = {{-10, 10, 0, 0xFFFFFFFF, 0, 0},
@@ -200,7 +200,7 @@ TEST(GfxDevice, StatesSetToTheirValueCostNothing)
     GfxFixture gfx;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 16, 16));
     GfxDevice* d = gfx.device;
-    ApplyGameFixedStates(d);
+    GfxApplyFrameDefaults(d);
     PlainColours(d);
     SetTestCamera(d, 16, 16);
     GfxSetRenderState(d, GFX_RS_ALPHABLENDENABLE, 1);
@@ -255,7 +255,7 @@ TEST(GfxDevice, SwitchingTexturesSendsOnlyTheBinding)
     GfxFixture gfx;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 16, 16));
     GfxDevice* d = gfx.device;
-    ApplyGameFixedStates(d);
+    GfxApplyFrameDefaults(d);
     SetTestCamera(d, 16, 16);
     GfxSetRenderState(d, GFX_RS_TEXTUREFACTOR, 0xFF808080);
     GfxTexture* a = GfxCreateTexture(d, 4, 4, 0, GFX_FMT_A8R8G8B8, false);
@@ -302,7 +302,7 @@ TEST(GfxDevice, AfterTheResetSequenceTheSameStatesDrawTheSamePicture)
     GfxTexture* shine = GfxCreateTexture(d, 2, 2, 1, GFX_FMT_A8R8G8B8, false);
     ASSERT_TRUE(GfxUpdateTexture(base, quadrants, 2, 2) && GfxUpdateTexture(shine, grey, 2, 2));
     auto draw = [&](const char* name) {
-        ApplyGameFixedStates(d);
+        GfxApplyFrameDefaults(d);
         SetTestCamera(d, 32, 32);
         GfxSetRenderState(d, GFX_RS_DIFFUSEMATERIALSOURCE, GFX_MCS_MATERIAL);
         GfxMaterial m = {{0.8f, 0.8f, 0.8f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};

@@ -10,7 +10,7 @@ TEST(GfxRenderSurface, ShadowMapDrawsTopRowFirstAndRestoresTheBackBuffer)
     GfxFixture gfx;
     ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
     GfxDevice* d = gfx.device;
-    ApplyGameFixedStates(d);
+    GfxApplyFrameDefaults(d);
     GfxTexture* shadow = GfxCreateTexture(d, 1024, 512, 1, GFX_FMT_R5G6B5, true);
     GfxRenderSurface* surface = GfxCreateRenderSurface(d, 1024, 512, GFX_FMT_R5G6B5);
     ASSERT_TRUE(shadow && surface);

@@ -26,7 +26,7 @@ struct GfxStateTest : ::testing::Test {
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
         d = gfx.device;
-        ApplyGameFixedStates(d);
+        GfxApplyFrameDefaults(d);
         SetTestCamera(d, gfx.width, gfx.height);
         Unlit();
         GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, kBlack, 1.0f);
@@ -572,4 +572,92 @@ TEST_F(GfxStateTest, LitAlphaComesFromTheDiffuseSource)
         else DrawMeshQuad(d, -10, -10, 10, 10, 0);
         EXPECT_COLOUR_NEAR(Centre(), Argb(255, c.grey, c.grey, c.grey), 2);
     }
+}
+
+TEST_F(GfxStateTest, PresetsDrawAsTheirNamesSay)
+{
+    // A lit, textured quad over a blue background. The material's emissive part is the
+    // whole lit colour (no diffuse or specular light reaches it) and its diffuse alpha the
+    // lit alpha, so each result is exact.
+    const uint32_t background = 0xFF204080;
+    struct Case {
+        const char* what;
+        const GfxDrawStates* preset;
+        uint32_t texel;
+        GfxColor colour;  // the lit colour, with its alpha
+        uint32_t expected;
+    } cases[] = {
+        {"opaque: texture times lit colour", &GfxPresetOpaqueTextured, 0x20808080, {1, 0.5f, 1, 1}, 0xFF804080},
+        {"blended by texture alpha times lit alpha", &GfxPresetAlphaBlended, 0xFFFFFFFF, {1, 0, 0, 0.5f}, 0xFF8F2040},
+        {"added, weighted by the same alpha", &GfxPresetAdditive, 0x80FFFFFF, {1, 0, 0, 1}, 0xFFA04080},
+        {"the picture times the texture", &GfxPresetMultiplied, 0x00808080, {0, 1, 0, 0}, 0xFF102040},
+        {"the lit colour alone", &GfxPresetUntexturedLitColour, 0xFF00FF00, {0, 0, 1, 1}, 0xFF0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GfxApplyFrameDefaults(d);
+        Unlit();
+        GfxSetTexture(d, 0, nullptr);
+        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, kBlack, 1.0f);
+        FullQuad(background, 1);
+        GfxApplyDrawStates(d, *c.preset);
+        GfxMaterial m = {};
+        m.diffuse = {0, 0, 0, c.colour.a};
+        m.emissive = {c.colour.r, c.colour.g, c.colour.b, 0};
+        GfxSetMaterial(d, m);
+        GfxSetTexture(d, 0, Solid(c.texel));
+        DrawMeshQuad(d, -10, -10, 10, 10, 0);
+        EXPECT_COLOUR_NEAR(Centre(), c.expected, 2);
+    }
+}
+
+TEST_F(GfxStateTest, FrameDefaultsAreTheGamesFixedStatesAndSurviveAReset)
+{
+    GfxApplyFrameDefaults(d);
+    const GfxStateSnapshot defaults = TakeStateSnapshot(d);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_CULLMODE), GFX_CULL_CW);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_AMBIENT), 0xFFBBBBBBu);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_LIGHTING), 1u);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_NORMALIZENORMALS), 1u);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_SPECULARMATERIALSOURCE), GFX_MCS_MATERIAL);
+    EXPECT_EQ(GfxGetRenderState(d, GFX_RS_DIFFUSEMATERIALSOURCE), GFX_MCS_MATERIAL);
+    for (int s = 0; s < 2; ++s)
+        for (GfxStageState f : {GFX_TSS_MAGFILTER, GFX_TSS_MINFILTER, GFX_TSS_MIPFILTER})
+            EXPECT_EQ(GfxGetStageState(d, s, f), GFX_TEXF_LINEAR) << "stage " << s << " state " << f;
+    EXPECT_EQ(GfxGetStageState(d, 1, GFX_TSS_ADDRESSW), GFX_TADDRESS_CLAMP);
+    EXPECT_EQ(GfxGetStageState(d, 0, GFX_TSS_ADDRESSW), GFX_TADDRESS_WRAP);
+    EXPECT_EQ(GfxGetStageState(d, 2, GFX_TSS_COLOROP), 0u);  // no third stage
+    GfxLight l0, l1;
+    ASSERT_TRUE(GfxGetLight(d, 0, &l0));
+    ASSERT_TRUE(GfxGetLight(d, 1, &l1));
+    Vec3 down = Vec3Normalize({0.5f, -1.0f, -0.2f});
+    EXPECT_NEAR(l0.direction.x, down.x, 1e-6);
+    EXPECT_NEAR(l1.direction.x, -down.x, 1e-6);
+    EXPECT_NEAR(l1.direction.y, -down.y, 1e-6);
+    EXPECT_NEAR(l1.direction.z, down.z, 1e-6);
+    EXPECT_FLOAT_EQ(l0.specular.r, 1.0f);
+    EXPECT_FLOAT_EQ(l1.specular.r, 0.8f);
+
+    // The same states again reach nothing: presets go through the state cache.
+    FullQuad(0xFFFFFFFF);
+    GfxResetStats(d);
+    FullQuad(0xFFFFFFFF);
+    uint32_t drawOnly = GfxGetStats(d).stateChanges;
+    GfxResetStats(d);
+    GfxApplyFrameDefaults(d);
+    GfxApplyDrawStates(d, GfxPresetOpaqueTextured);
+    FullQuad(0xFFFFFFFF);
+    EXPECT_EQ(GfxGetStats(d).stateChanges, drawOnly);
+    GfxResetStats(d);
+    GfxApplyDrawStates(d, GfxPresetAdditive);
+    FullQuad(0xFFFFFFFF);
+    EXPECT_GT(GfxGetStats(d).stateChanges, drawOnly);
+    GfxApplyFrameDefaults(d);
+
+    // A reset forgets every state; applying the defaults again brings all of them back.
+    GfxPresentParams params = {gfx.width, gfx.height, true, 0, false};
+    ASSERT_EQ(GfxReset(d, params), GFX_OK);
+    EXPECT_NE(DescribeStateChanges(defaults, TakeStateSnapshot(d)), "");
+    GfxApplyFrameDefaults(d);
+    EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(d)), "");
 }

@@ -35,7 +35,7 @@ struct GfxTexgenTest : ::testing::Test {
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 64, 64));
         d = gfx.device;
-        ApplyGameFixedStates(d);
+        GfxApplyFrameDefaults(d);
         SetTestCamera(d, gfx.width, gfx.height);
         GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
         GfxSetRenderState(d, GFX_RS_CULLMODE, GFX_CULL_NONE);

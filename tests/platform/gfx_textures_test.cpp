@@ -49,7 +49,7 @@ struct GfxTextureTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 32, 32));
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
     }
 };
 

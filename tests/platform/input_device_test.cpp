@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
+#include "platform/messages.h"
+#include "platform/window.h"
 #include "support/input_events.h"
 
 namespace {
@@ -179,4 +184,86 @@ TEST_F(InputDevice, PressReleasedBeforeTheReadIsReportedOnce)
     SendKey(SDL_SCANCODE_SPACE, false);
     ASSERT_EQ(ReadKeyboardDevice(keys), kInputOk);
     EXPECT_EQ(keys[kKeySpace], 0);
+}
+
+TEST_F(InputDevice, MotionPlacesTheCursorAndAWarpMovesItWithoutMovingTheMouse)
+{
+    OpenAndAcquireBoth();
+    MouseDeviceState before, after;
+    ASSERT_EQ(ReadMouseDevice(&before), kInputOk);
+    int x = -1, y = -1;
+    SendMotionTo(200, 150, 7, -2);
+    ASSERT_TRUE(GetCursorPosition(nullptr, &x, &y));
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+    ASSERT_EQ(ReadMouseDevice(&after), kInputOk);
+    EXPECT_EQ(after.x - before.x, 7);
+    EXPECT_EQ(after.y - before.y, -2);
+
+    // The warp is where the cursor is at once. The desktop then reports the jump as a
+    // motion to the warp's target: that is not the player moving the mouse.
+    WarpCursor(nullptr, 400, 300);
+    ASSERT_TRUE(GetCursorPosition(nullptr, &x, &y));
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, 300);
+    SendMotionTo(400, 300, 200, 150);
+    ASSERT_EQ(ReadMouseDevice(&before), kInputOk);
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+    // Only that one event: the same motion again is the player's.
+    SendMotionTo(400, 300, 3, 4);
+    ASSERT_EQ(ReadMouseDevice(&after), kInputOk);
+    EXPECT_EQ(after.x - before.x, 3);
+    EXPECT_EQ(after.y - before.y, 4);
+    // Motion that reaches the devices before the warp's event still counts; the warp's
+    // event after it still does not.
+    WarpCursor(nullptr, 10, 20);
+    SendMotionTo(12, 20, 2, 0);
+    SendMotionTo(10, 20, -390, -280);
+    ASSERT_EQ(ReadMouseDevice(&before), kInputOk);
+    EXPECT_EQ(before.x - after.x, 2);
+    EXPECT_EQ(before.y - after.y, 0);
+    ASSERT_TRUE(GetCursorPosition(nullptr, &x, &y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+}
+
+// The warp moves the desktop's own pointer, and what the desktop reports about it is no
+// mouse movement. (On the offscreen driver: a shared X server would let other test
+// programs move the same pointer meanwhile.)
+TEST_F(InputDevice, AWarpMovesTheSystemPointerOverTheWindow)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    PlatformWindowDesc desc{};
+    desc.caption = "cursor";
+    desc.width = 320;
+    desc.height = 240;
+    PlatformWindow* window = CreatePlatformWindow(desc);
+    ASSERT_NE(window, nullptr);
+    ShowPlatformWindow(window);
+    ASSERT_EQ(OpenInputDevice(InputMouse, window), kInputOk);
+    ASSERT_EQ(AcquireInputDevice(InputMouse), kInputOk);
+    MouseDeviceState before, after;
+    ASSERT_EQ(ReadMouseDevice(&before), kInputOk);
+
+    // Into the window, then across it.
+    for (auto [wx, wy] : {std::pair{160, 120}, std::pair{40, 30}, std::pair{300, 200}}) {
+        SCOPED_TRACE(wx);
+        WarpCursor(window, wx, wy);
+        // The message loop hands the desktop's events for the warp to the devices.
+        WindowMessage message;
+        while (PeekWindowMessage(&message) && GetWindowMessage(&message)) DispatchWindowMessage(&message);
+        int x = -1, y = -1;
+        ASSERT_TRUE(GetCursorPosition(window, &x, &y));
+        EXPECT_EQ(x, wx);
+        EXPECT_EQ(y, wy);
+        SDL_GetMouseState(&x, &y);
+        EXPECT_EQ(x, wx);
+        EXPECT_EQ(y, wy);
+        ASSERT_EQ(ReadMouseDevice(&after), kInputOk);
+        EXPECT_EQ(after.x, before.x);
+        EXPECT_EQ(after.y, before.y);
+    }
+    CloseInputDevice(InputMouse);
+    DestroyPlatformWindow(window);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 
 TEST(SystemServices, TicksCountMillisecondsAcrossASleep)
@@ -19,6 +20,54 @@ TEST(SystemServices, TicksCountMillisecondsAcrossASleep)
     uint32_t now = PlatformTicks();
     EXPECT_GT(static_cast<float>(now + 1) / 1000.0f, static_cast<float>(now) / 1000.0f);
     EXPECT_LT(now, 3600u * 1000u + 120u * 1000u) << "counted from the program's start";
+}
+
+TEST(SystemServices, FakeClockRunsTicksSleepsAndSecondsUntilRemoved)
+{
+    uint32_t realBefore = PlatformTicks();
+    {
+        FakeClock clock(5000);
+        EXPECT_EQ(PlatformTicks(), 5000u);
+        EXPECT_EQ(PlatformTicks(), 5000u);  // no step: time stands still between sleeps
+        PlatformSleep(8000);                // returns at once, eight seconds later
+        EXPECT_EQ(PlatformTicks(), 13000u);
+        EXPECT_EQ(clock.sleptMs, 8000u);
+        EXPECT_EQ(clock.sleepCount, 1);
+
+        // A loop that waits on the ticks alone ends when each read moves time on.
+        clock.stepPerRead = 7;
+        uint32_t start = PlatformTicks();
+        int reads = 1;
+        while (PlatformTicks() - start < 1000u) ++reads;
+        EXPECT_EQ(reads, 143);  // ceil(1000 / 7) reads to pass a second
+        EXPECT_EQ(PlatformTimeSeconds(), clock.timeSeconds);
+    }
+    // The real clock is back, and it never saw the fake hours.
+    uint32_t realAfter = PlatformTicks();
+    EXPECT_GE(realAfter, realBefore);
+    EXPECT_LT(realAfter - realBefore, 60000u);
+    EXPECT_GT(PlatformTimeSeconds(), 1600000000u);
+}
+
+TEST(SystemServices, SeededRandomNumbersRepeatAndStayInTheGameRange)
+{
+    SeedGameRandom(1234);
+    int first[64];
+    for (int& v : first) v = GameRandom();
+    SeedGameRandom(1234);
+    bool varied = false;
+    for (int i = 0; i < 64; ++i) {
+        int v = GameRandom();
+        EXPECT_EQ(v, first[i]);
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 32767);
+        varied = varied || v != first[0];
+    }
+    EXPECT_TRUE(varied);
+    SeedGameRandom(1235);
+    int differ = 0;
+    for (int v : first) differ += GameRandom() != v;
+    EXPECT_GT(differ, 32);
 }
 
 static std::string boxCaption, boxText;

@@ -41,31 +41,41 @@ void CloseGfxFixture(GfxFixture* f)
     f->window = nullptr;
 }
 
-void ApplyGameFixedStates(GfxDevice* d)
+GfxStateSnapshot TakeStateSnapshot(GfxDevice* d)
 {
-    GfxSetRenderState(d, GFX_RS_CULLMODE, GFX_CULL_CW);
-    GfxSetRenderState(d, GFX_RS_AMBIENT, 0xFFBBBBBB);
-    GfxLight light = {};
-    light.diffuse = {0.99f, 0.99f, 0.99f, 0.0f};
-    light.specular = {1, 1, 1, 1};
-    light.direction = Vec3Normalize({0.5f, -1.0f, -0.2f});
-    light.range = 1000.0f;
-    GfxSetLight(d, 0, light);
-    GfxEnableLight(d, 0, true);
-    light.direction.x = -light.direction.x;
-    light.direction.y = -light.direction.y;
-    light.specular = {0.8f, 0.8f, 0.8f, 1};
-    GfxSetLight(d, 1, light);
-    GfxEnableLight(d, 1, true);
-    GfxSetRenderState(d, GFX_RS_LIGHTING, 1);
-    GfxSetRenderState(d, GFX_RS_NORMALIZENORMALS, 1);
-    GfxSetRenderState(d, GFX_RS_SPECULARMATERIALSOURCE, GFX_MCS_MATERIAL);
-    for (int s = 0; s < 2; ++s) {
-        GfxSetStageState(d, s, GFX_TSS_MAGFILTER, GFX_TEXF_LINEAR);
-        GfxSetStageState(d, s, GFX_TSS_MINFILTER, GFX_TEXF_LINEAR);
-        GfxSetStageState(d, s, GFX_TSS_MIPFILTER, GFX_TEXF_LINEAR);
-    }
-    GfxSetStageState(d, 1, GFX_TSS_ADDRESSW, GFX_TADDRESS_CLAMP);
+    GfxStateSnapshot out{};
+    for (uint32_t r = 0; r < 16; ++r) out.render[r] = GfxGetRenderState(d, GfxRenderState(r));
+    for (int st = 0; st < 2; ++st)
+        for (uint32_t k = 0; k < 15; ++k) out.stage[st][k] = GfxGetStageState(d, st, GfxStageState(k));
+    return out;
+}
+
+std::string DescribeStateChanges(const GfxStateSnapshot& a, const GfxStateSnapshot& b)
+{
+    static const char* const renderNames[16] = {
+        "ZENABLE", "ZWRITEENABLE", "ALPHATESTENABLE", "SRCBLEND", "DESTBLEND", "CULLMODE",
+        "ALPHAREF", "ALPHAFUNC", "ALPHABLENDENABLE", "SPECULARENABLE", "TEXTUREFACTOR",
+        "LIGHTING", "AMBIENT", "NORMALIZENORMALS", "DIFFUSEMATERIALSOURCE",
+        "SPECULARMATERIALSOURCE"};
+    static const char* const stageNames[15] = {
+        "COLOROP", "COLORARG1", "COLORARG2", "ALPHAOP", "ALPHAARG1", "ALPHAARG2",
+        "TEXCOORDINDEX", "ADDRESSU", "ADDRESSV", "MAGFILTER", "MINFILTER", "MIPFILTER",
+        "MAXANISOTROPY", "TEXTURETRANSFORMFLAGS", "ADDRESSW"};
+    std::string out;
+    char line[96];
+    for (int r = 0; r < 16; ++r)
+        if (a.render[r] != b.render[r]) {
+            std::snprintf(line, sizeof line, "%s %u -> %u\n", renderNames[r], a.render[r], b.render[r]);
+            out += line;
+        }
+    for (int st = 0; st < 2; ++st)
+        for (int k = 0; k < 15; ++k)
+            if (a.stage[st][k] != b.stage[st][k]) {
+                std::snprintf(line, sizeof line, "stage %d %s %u -> %u\n", st, stageNames[k],
+                              a.stage[st][k], b.stage[st][k]);
+                out += line;
+            }
+    return out;
 }
 
 std::vector<uint32_t> ReadGfxPicture(const GfxFixture& f, const char* name)

@@ -3,7 +3,7 @@
 //
 //   GfxFixture gfx;
 //   ASSERT_TRUE(OpenGfxFixture(&gfx, 64, 64));
-//   ApplyGameFixedStates(gfx.device);
+//   GfxApplyFrameDefaults(gfx.device);
 //   ... draw ...
 //   std::vector<uint32_t> picture = ReadGfxPicture(gfx, "my_test");  // also saved as PNG
 //   EXPECT_EQ(PixelAt(gfx, picture, 10, 20), 0xFF00FF00u);
@@ -29,10 +29,23 @@ struct GfxFixture {
 bool OpenGfxFixture(GfxFixture* fixture, int width, int height, int multisampleSamples = 0);
 void CloseGfxFixture(GfxFixture* fixture);
 
-// The states the game sets once after creating its device and after every reset:
-// clockwise culling, ambient 0xFFBBBBBB, lighting with normalised normals, material
-// specular, linear filtering on both stages, the two directional lights.
-void ApplyGameFixedStates(GfxDevice* device);
+// The game's fixed states, as start-up and every device reset set them: the graphics
+// layer's GfxApplyFrameDefaults, under the name the fixture's users know.
+inline void ApplyGameFixedStates(GfxDevice* device)
+{
+    GfxApplyFrameDefaults(device);
+}
+
+// Every render state and the states of both texture stages, for tests that a draw
+// routine leaves the device as it found it.
+struct GfxStateSnapshot {
+    uint32_t render[16];
+    uint32_t stage[2][15];
+};
+GfxStateSnapshot TakeStateSnapshot(GfxDevice* device);
+// The states that differ between two snapshots by name ("stage 0 ALPHAOP 4 -> 2"), one
+// per line; empty when they are the same.
+std::string DescribeStateChanges(const GfxStateSnapshot& before, const GfxStateSnapshot& after);
 
 // Reads the whole back buffer (or the render target being drawn) as ARGB, top row
 // first, and saves it as <name>.png in the test-output folder when a name is given.

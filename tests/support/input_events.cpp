@@ -18,13 +18,24 @@ void SendButton(uint8_t button, bool down)
     PlatformInputEvent(&e);
 }
 
-void SendMotion(int dx, int dy)
+static int pointerX = 0, pointerY = 0;  // where the events put the pointer
+
+void SendMotionTo(int x, int y, int dx, int dy)
 {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
+    pointerX = x;
+    pointerY = y;
     PlatformInputEvent(&e);
+}
+
+void SendMotion(int dx, int dy)
+{
+    SendMotionTo(pointerX + dx, pointerY + dy, dx, dy);
 }
 
 void SendFocus(bool gained)

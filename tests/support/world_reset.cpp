@@ -9,6 +9,7 @@ void EmptyWorldCaches()
     // Pop-ups and the bar's caption release their buffers while the device still exists.
     ClearPopupTexts(&LevelPopups);
     ClearPopupTexts(&MapPopups);
+    DestroyPopupPool();
     ResetLoadingScreen();
     ShutdownAssetStore();
     Assets.device = nullptr;

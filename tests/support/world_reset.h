@@ -3,7 +3,7 @@
 // end, so that the next case of the same process finds them as the run started.
 #pragma once
 
-// Releases the level and map pop-ups, the loading screen, every cached model and texture
+// Releases the level and map pop-ups and their pool, the loading screen, every cached model and texture
 // and the font cache, and forgets the asset store's device. Call it before the device
 // is closed.
 void EmptyWorldCaches();

@@ -34,7 +34,7 @@ struct Scene : TempWorkingFolder {
         open = OpenGfxFixture(&gfx, kSize, kSize);
         if (open) {
             Assets.device = gfx.device;
-            ApplyGameFixedStates(gfx.device);
+            GfxApplyFrameDefaults(gfx.device);
             SetTestCamera(gfx.device, kSize, kSize);
         }
     }
@@ -130,18 +130,23 @@ TEST(DrawModel, DrawsTheClampedFrameWhereTheSlidePutsIt)
     slideMatrix = MatIdentity();
 }
 
+// Fonts\test.gfd with one glyph, A: the left half of its cell white, the right half
+// black, all opaque.
+bool WriteOneGlyphFont(const Scene& scene)
+{
+    std::vector<uint32_t> pixels(256 * 256, 0x00000000);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) pixels[y * 256 + x] = x < 16 ? 0xFFFFFFFF : 0xFF000000;
+    GfdFont font{"A", "glyphs.png", {{0, 0, 32, 32}}};
+    return WriteDdsFile(scene.dir.File("Textures/glyphs.dds"), pixels, 256, 256, DDS_WRITE_ARGB8888, true) &&
+           WriteGfdFile(scene.dir.File("Fonts/test.gfd"), font);
+}
+
 TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
 {
     Scene scene;
     ASSERT_TRUE(scene.open);
-    // Glyph A: the left half of its cell white, the right half black, all opaque.
-    std::vector<uint32_t> pixels(256 * 256, 0x00000000);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) pixels[y * 256 + x] = x < 16 ? 0xFFFFFFFF : 0xFF000000;
-    ASSERT_TRUE(WriteDdsFile(scene.dir.File("Textures/glyphs.dds"), pixels, 256, 256,
-                             DDS_WRITE_ARGB8888, true));
-    GfdFont font{"A", "glyphs.png", {{0, 0, 32, 32}}};
-    ASSERT_TRUE(WriteGfdFile(scene.dir.File("Fonts/test.gfd"), font));
+    ASSERT_TRUE(WriteOneGlyphFont(scene));
 
     TextObject text;
     // 32 pixels at scale 0.25: 8 units square, centred on x = 0, standing on y = -4.
@@ -150,26 +155,39 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     EXPECT_STREQ(text.name, "Label");
     EXPECT_NEAR(text.x, -3.9f, 1e-4);
 
+    // Every way of drawing leaves the frame's default states as it found them.
+    const GfxStateSnapshot defaults = TakeStateSnapshot(scene.gfx.device);
+    auto leftAsFound = [&] { return DescribeStateChanges(defaults, TakeStateSnapshot(scene.gfx.device)); };
+
     scene.BeginFrame();
     DrawText(&text, 0, 0, 0, false, false);
     std::vector<uint32_t> normal = scene.EndFrame("text_normal");
+    EXPECT_EQ(leftAsFound(), "");
     EXPECT_TRUE(ColoursNear(scene.At(normal, -2, 0), 0xFF00FF00, 3)) << ColourText(scene.At(normal, -2, 0));
     EXPECT_TRUE(ColoursNear(scene.At(normal, 2.5f, 0), 0xFF000000, 3)) << ColourText(scene.At(normal, 2.5f, 0));
     EXPECT_TRUE(IsBackground(scene.At(normal, -7, 0)));
     EXPECT_TRUE(IsBackground(scene.At(normal, 0, 6)));
 
-    SetText(HoverColour, &text, nullptr, 0, false);
+    SetTextStyle(&text, nullptr, HoverColour, 0, false);
     scene.BeginFrame();
     DrawText(&text, 0, 0, 0, false, false);
     std::vector<uint32_t> hover = scene.EndFrame("text_hover");
+    EXPECT_EQ(leftAsFound(), "");
     EXPECT_TRUE(ColoursNear(scene.At(hover, -2, 0), HoverColour, 3)) << ColourText(scene.At(hover, -2, 0));
     EXPECT_TRUE(ColoursNear(scene.At(hover, 2.5f, 0), HoverColour, 3)) << ColourText(scene.At(hover, 2.5f, 0));
 
     // Drawn with an offset, the text moves with it.
-    SetText(0xFF00FF00, &text, nullptr, 0, false);
+    SetTextStyle(&text, nullptr, 0xFF00FF00, 0, false);
     scene.BeginFrame();
     DrawText(&text, 0, 10, 0, false, false);
     std::vector<uint32_t> raised = scene.EndFrame("text_raised");
+    EXPECT_EQ(leftAsFound(), "");
+    scene.BeginFrame();
+    GfxSetTransform(scene.gfx.device, GFX_WORLD, MatTranslation(text.x, text.y, text.z));
+    DrawText(&text, 0, 0, 0, true, true);  // added, where the caller placed it
+    std::vector<uint32_t> added = scene.EndFrame(nullptr);
+    EXPECT_TRUE(ColoursNear(scene.At(added, -2, 0), 0xFF20FF40, 3)) << ColourText(scene.At(added, -2, 0));
+    EXPECT_EQ(leftAsFound(), "");
     EXPECT_TRUE(IsBackground(scene.At(raised, -2, 0)));
     EXPECT_TRUE(ColoursNear(scene.At(raised, -2, 8), 0xFF00FF00, 3)) << ColourText(scene.At(raised, -2, 8));
 
@@ -178,6 +196,68 @@ TEST(DrawText, GlyphsTakeTheTextColourAndHoverDrawsThemSolid)
     EXPECT_EQ(text.colour, 0xFFFF0000u);
     EXPECT_EQ(text.baseColour, 0xFF00FF00u);
     FreeText(&text);
+}
+
+TEST(PopupTexts, PooledPopupsRiseExpireAndNeverMakeBuffersDuringPlay)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.open);
+    ASSERT_TRUE(WriteOneGlyphFont(scene));
+    GfxDevice* d = scene.gfx.device;
+    ASSERT_TRUE(CreatePopupPool(d));
+    GfxResetStats(d);
+    const uint32_t added = 0xFF20FF40;  // green added onto the background
+
+    // A long text expires and leaves its pooled object to a short one, which shows alone.
+    AddPopupText(&LevelPopups, "test.gfd", "AAAA", 0xFF00FF00, 0, -4, 0, 0, 0.25f, 1.0f);
+    EXPECT_EQ(popupPool.inUseCount, 1);
+    UpdatePopupTexts(&LevelPopups, 1.01f);
+    EXPECT_EQ(LevelPopups.slots[0], nullptr);
+    EXPECT_EQ(popupPool.inUseCount, 0);
+    AddPopupText(&LevelPopups, "test.gfd", "A", 0xFF00FF00, 0, -4, 0, 0, 0.25f, 1.0f);
+    TextObject* popup = LevelPopups.slots[0];
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->triangleCount, 2);
+    EXPECT_EQ(popup->age, 0);
+    EXPECT_EQ(popup->baseColour, 0xFF00FF00u);
+    UpdatePopupTexts(&LevelPopups, 0.1f);  // risen by 6 units
+    auto drawn = [&](const char* name) {
+        scene.BeginFrame();
+        DrawPopupTexts(&LevelPopups);
+        return scene.EndFrame(name);
+    };
+    std::vector<uint32_t> risen = drawn("popup_risen");
+    EXPECT_TRUE(ColoursNear(scene.At(risen, -2, 6), added, 3)) << ColourText(scene.At(risen, -2, 6));
+    EXPECT_TRUE(IsBackground(scene.At(risen, -2, 0)));
+    EXPECT_TRUE(IsBackground(scene.At(risen, 8, 6)));  // where the long text's second glyph was
+    EXPECT_EQ(GfxGetStats(d).buffersCreated, 0u);
+
+    // A full pool: the next pop-up makes a buffer of its own and still shows.
+    for (int i = 1; i < MaxPooledPopups; ++i)
+        AddPopupText(&LevelPopups, "test.gfd", "A", 0xFF00FF00, 0, -100, 0, 0, 0.25f, 1.0f);
+    EXPECT_EQ(popupPool.inUseCount, MaxPooledPopups);
+    EXPECT_EQ(GfxGetStats(d).buffersCreated, 0u);
+    AddPopupText(&MapPopups, "test.gfd", "A", 0xFF00FF00, 0, -4, 0, 0, 0.25f, 1.0f);
+    ASSERT_NE(MapPopups.slots[0], nullptr);
+    EXPECT_EQ(GfxGetStats(d).buffersCreated, 1u);
+    // A font that cannot be had gives no pop-up and keeps nothing.
+    AddPopupText(&MapPopups, "missing.gfd", "A", 0xFF00FF00, 0, 0, 0, 0, 0.25f, 1.0f);
+    EXPECT_EQ(MapPopups.slots[1], nullptr);
+
+    // The pooled buffers are static: they live through a device reset.
+    GfxPresentParams params = {kSize, kSize, true, 0, false};
+    ASSERT_EQ(GfxReset(d, params), GFX_OK);
+    EXPECT_EQ(GfxCountResetSensitiveObjects(d), 0);
+    GfxApplyFrameDefaults(d);
+    SetTestCamera(d, kSize, kSize);
+    std::vector<uint32_t> afterReset = drawn(nullptr);
+    EXPECT_TRUE(ColoursNear(scene.At(afterReset, -2, 6), added, 3)) << ColourText(scene.At(afterReset, -2, 6));
+
+    ClearPopupTexts(&LevelPopups);
+    ClearPopupTexts(&MapPopups);
+    EXPECT_EQ(popupPool.inUseCount, 0);
+    for (TextObject* slot : LevelPopups.slots) EXPECT_EQ(slot, nullptr);
+    DestroyPopupPool();
 }
 
 TEST(LoadTexture, NamesWithTheSameBaseShareOneTexture)

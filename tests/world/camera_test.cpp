@@ -160,7 +160,7 @@ TEST(Camera, ProjectionKeepsAspectOnePointThreeInEveryResolution)
         GfxFixture gfx;
         ASSERT_TRUE(OpenGfxFixture(&gfx, c.width, c.height));
         GfxDevice* d = gfx.device;
-        ApplyGameFixedStates(d);
+        GfxApplyFrameDefaults(d);
         GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
         GfxSetStageState(d, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
         GfxSetStageState(d, 0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);

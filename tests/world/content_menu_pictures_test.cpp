@@ -56,7 +56,7 @@ struct MenuPictures : ::testing::Test {
         ASSERT_EQ(chdir(GAME_DIR), 0);
         ASSERT_TRUE(OpenGfxFixture(&gfx, kWidth, kHeight));
         Assets.device = gfx.device;
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
         ASSERT_TRUE(ReadGuiFile("Data\\GUI.xml", &gui));
         GfxSetTransform(gfx.device, GFX_VIEW, MatLookAtLH(kEye, kLookAt, {0, 1, 0}));
         GfxSetTransform(gfx.device, GFX_PROJECTION, MatPerspectiveFovLH(kPi / 4, 1.3f, 10, 1650));
@@ -183,7 +183,7 @@ struct MenuPictures : ::testing::Test {
             ASSERT_NE(font, nullptr) << fontName;
             std::string text = name == "Player" && playerName && z == 0 ? std::string("[") + playerName + "]" : caption;
             TextObject* t = Text(text.c_str(), font->family.c_str(), font->colour, x, y, z, 0, float(font->size));
-            if (hover && name == hover) SetText(HoverColour, t, nullptr, t->scale, false);
+            if (hover && name == hover) SetTextStyle(t, nullptr, HoverColour, t->scale, false);
             DrawText(t, at.x, at.y, at.z, false, false);
             int ax, ay, bx, by;
             Project({at.x + t->x, at.y + y + 0.8f * 30 * t->scale, at.z + z}, &ax, &ay);

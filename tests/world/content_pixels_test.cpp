@@ -34,7 +34,7 @@ struct DevicePictures : ::testing::Test {
         ASSERT_EQ(chdir(GAME_DIR), 0);
         ASSERT_TRUE(OpenGfxFixture(&gfx, kWidth, kHeight));
         Assets.device = gfx.device;
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
     }
     void TearDown() override
     {

@@ -52,7 +52,7 @@ struct PlayCameraPictures : ::testing::Test {
         ASSERT_EQ(chdir(GAME_DIR), 0);
         ASSERT_TRUE(OpenGfxFixture(&gfx, kWidth, kHeight));
         Assets.device = gfx.device;
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
         SetCamera(kEye, kLookAt);
     }
     void TearDown() override

@@ -46,7 +46,9 @@ TEST_F(Input, HeldButtonRepeatsAfterItsDelayStartingAtThePollAfterThePress)
         bool (*pressed)(float);
         float delay;
     } cases[] = {{SDL_BUTTON_LEFT, LeftButtonPressed, 0.4f},
-                 {SDL_BUTTON_RIGHT, RightButtonPressed, 0.3f}};
+                 {SDL_BUTTON_RIGHT, RightButtonPressed, 0.3f},
+                 // Exactly 16 frames: the press 16 frames on is still blocked.
+                 {SDL_BUTTON_LEFT, LeftButtonPressed, 0.25f}};
     int frame = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
@@ -111,6 +113,13 @@ TEST_F(Input, KeyBlockStartsAtOnce)
     while (!KeyPressed(kKeyF7, 0.2f) && frame < 100) ASSERT_EQ(PollInput(FrameTime(frame++)), 0);
     EXPECT_GT(input.time - FrameTime(0), 0.2f);
     EXPECT_LE(input.time - FrameTime(0), 0.2f + 1 / 64.0f);
+    // A block of exactly 16 frames still holds on the 16th frame; the 17th comes through.
+    SendKey(SDL_SCANCODE_F6, true);
+    ASSERT_EQ(PollInput(FrameTime(frame)), 0);
+    ASSERT_TRUE(KeyPressed(kKeyF6, 0.25f));
+    int start = frame;
+    while (!KeyPressed(kKeyF6, 0) && frame < start + 100) ASSERT_EQ(PollInput(FrameTime(++frame)), 0);
+    EXPECT_EQ(frame - start, 17);
     EXPECT_FALSE(KeyPressed(300, 0)) << "codes beyond the table are never down";
 }
 

@@ -16,7 +16,7 @@ struct LightRaysTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 160, 120));
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
         srand(3);
     }
     void TearDown() override { ReleaseRayBuffer(&rays); }
@@ -109,14 +109,13 @@ TEST_F(LightRaysTest, DrawAddsTheFadedBeams)
         for (uint32_t p : picture) n += ColoursNear(p, 0xFF708090u, 3);
         return n;
     };
+    const GfxStateSnapshot defaults = TakeStateSnapshot(device);
     std::vector<uint32_t> full = drawn(1);
     int lit = brightened(full);
     EXPECT_GT(lit, 200);
     EXPECT_TRUE(ColoursNear(PixelAt(gfx, full, 2, 2), 0xFF102030u, 1));
     EXPECT_EQ(brightened(drawn(0)), 0);
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_CULLMODE), GFX_CULL_CW);
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ALPHABLENDENABLE), 0u);
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ZWRITEENABLE), 1u);
+    EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(device)), "");
 
     ReleaseRayBuffer(&rays);
     EXPECT_EQ(brightened(drawn(1)), 0);

@@ -24,7 +24,7 @@ struct LoadingScreenTest : ::testing::Test {
         ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
         ASSERT_EQ(chdir(GAME_DIR), 0);
         ASSERT_TRUE(OpenGfxFixture(&gfx, 400, 300));
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
         Assets.device = gfx.device;
     }
     void TearDown() override
@@ -74,10 +74,13 @@ TEST_F(LoadingScreenTest, StartUpFrameShowsTheSplashOnTheLogoAndTheBar)
     ASSERT_TRUE(InitLoadingBar(&loadingBar, 0, -115, 100));
     EXPECT_STREQ(loadingBar.caption.text, "Loading");
 
+    // Each picture leaves the frame's default states as it found them.
+    const GfxStateSnapshot defaults = TakeStateSnapshot(gfx.device);
     auto frame = [&](int progress, float fade, const char* name) {
         loadingBar.progress = progress;
         splashFade = fade;
         RenderLoadingFrame();
+        EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(gfx.device)), "") << name;
         return ReadGfxPicture(gfx, name);
     };
     std::vector<uint32_t> shown = frame(60, 1, "loading_frame");
@@ -133,8 +136,10 @@ TEST_F(LoadingScreenTest, LevelLoadFrameShowsOnlyTheBarAndNothingForTheMenuScene
     for (uint32_t p : untouched) ASSERT_TRUE(ColoursNear(p, 0xFFFF00FFu, 0));
     EXPECT_EQ(loadingBar.position.y, -115.0f);
 
+    const GfxStateSnapshot defaults = TakeStateSnapshot(gfx.device);
     loadingBar.progress = 150;
     EXPECT_TRUE(RenderLevelLoadFrame(&loadingBar, 23));
+    EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(gfx.device)), "");
     EXPECT_EQ(loadingBar.progress, 99);
     EXPECT_EQ(loadingBar.position.y, 200.0f);
     EXPECT_EQ(loadingBar.position.z, -200.0f);
@@ -143,6 +148,11 @@ TEST_F(LoadingScreenTest, LevelLoadFrameShowsOnlyTheBarAndNothingForTheMenuScene
     int bar = 0;
     for (uint32_t p : level) bar += !ColoursNear(p, 0xFF3C5064u, 4);
     EXPECT_GT(bar, 200);
+
+    // Without its caption the bar still leaves the states as it found them.
+    FreeText(&loadingBar.caption);
+    EXPECT_TRUE(RenderLevelLoadFrame(&loadingBar, 23));
+    EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(gfx.device)), "");
 
     // 80 is the last level number that shows its loading picture.
     GfxClear(gfx.device, GFX_CLEAR_TARGET, 0xFFFF00FFu, 1);

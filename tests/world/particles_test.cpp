@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "platform/gfx.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 struct ParticlesTest : ::testing::Test {
     GfxFixture gfx;
@@ -20,16 +20,21 @@ struct ParticlesTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(OpenGfxFixture(&gfx, 160, 120));
-        ApplyGameFixedStates(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
         device = gfx.device;
         srand(7);
     }
-    void TearDown() override { FreeEmitters(&list); }
+    void TearDown() override
+    {
+        FreeEmitters(&list);
+        DestroyEmitterPool();
+    }
     // A looping emitter whose particles live long enough that none dies in a test.
     int AddLongLived(uint32_t capacity, float lifeSpan = 50)
     {
-        return AddEmitter(&list, capacity, 0, 20, 0, 0, 0.1f, 0, 0.3f, lifeSpan, 3, 2, false, nullptr,
-                          device, false, 0, Identity);
+        return AddEmitter(&list, {.capacity = capacity, .velocity = {0, 20, 0},
+                                  .drift = {0, 0.1f, 0}, .halfAngle = 0.3f, .lifeSpan = lifeSpan,
+                                  .duration = 3, .startSize = 2, .device = device});
     }
     int Spawned(const Emitter* e)
     {
@@ -106,8 +111,9 @@ TEST_F(ParticlesTest, QuadsFaceTheCameraAndFadeInTheirLastMoments)
 TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
 {
     // With no duration left at creation nothing spawns, and the next update drops it.
-    int none = AddEmitter(&list, 20, 0, 200, 0, 0, 0.2f, 0, 1.1f, 1.99f, 0, 3.9f, true, nullptr, device,
-                          false, 0, Identity);
+    int none = AddEmitter(&list, {.capacity = 20, .velocity = {0, 200, 0}, .drift = {0, 0.2f, 0},
+                                  .halfAngle = 1.1f, .lifeSpan = 1.99f, .startSize = 3.9f,
+                                  .oneShot = true, .device = device});
     ASSERT_GE(none, 0);
     EXPECT_EQ(FindEmitter(&list, none)->visibleCount, 0u);
     EXPECT_EQ(list.count, 1);
@@ -116,8 +122,10 @@ TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
     EXPECT_EQ(list.count, 0);
 
     // A short burst spawns while its duration lasts, then dies out and leaves.
-    int burst = AddEmitter(&list, 50, 0, 200, 0, 0, 0.2f, 0, 1.1f, 0.5f, 0.1f, 3.9f, true, nullptr, device,
-                           true, 0, Identity);
+    int burst = AddEmitter(&list, {.capacity = 50, .velocity = {0, 200, 0}, .drift = {0, 0.2f, 0},
+                                   .halfAngle = 1.1f, .lifeSpan = 0.5f, .duration = 0.1f,
+                                   .startSize = 3.9f, .oneShot = true, .device = device,
+                                   .additive = true});
     Emitter* e = FindEmitter(&list, burst);
     ASSERT_NE(e, nullptr);
     int steps = 0;
@@ -135,8 +143,9 @@ TEST_F(ParticlesTest, OneShotEmittersLeaveOnceTheirParticlesHaveDied)
 
 TEST_F(ParticlesTest, ParticlesMoveDriftAndGrow)
 {
-    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
-    int id = AddEmitter(&list, 1, 0, 100, 0, 0, 0.5f, 0, 0, 50, 3, 2, false, nullptr, device, false, 4, at);
+    int id = AddEmitter(&list, {.capacity = 1, .velocity = {0, 100, 0}, .drift = {0, 0.5f, 0},
+                                .lifeSpan = 50, .duration = 3, .startSize = 2, .device = device,
+                                .growth = 4, .matrix = MatTranslation(10, 20, 30)});
     Emitter* e = FindEmitter(&list, id);
     ASSERT_NE(e, nullptr);
     Particle& p = e->particles[0];
@@ -164,10 +173,14 @@ TEST_F(ParticlesTest, NewParticlesLeaveInTheirConeOrScatterOverTheFloor)
 {
     // Far from the play area, so that a scattered particle cannot pass for one that
     // started at the emitter.
-    const float far[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5000, 5000, 5000, 1};
     // Fast enough that the random unit pushes of the updates do not bend the paths.
-    int cone = AddEmitter(&list, 40, 0, 100000, 0, 0, 0, 0, 0.3f, 50, 3, 2, false, nullptr, device, false, 0, far);
-    int scatter = AddEmitter(&list, 40, 0, 20, 0, 0, 0.1f, 0, -0.1f, 50, 3, 2, false, nullptr, device, false, 0, far);
+    int cone = AddEmitter(&list, {.capacity = 40, .velocity = {0, 100000, 0}, .halfAngle = 0.3f,
+                                  .lifeSpan = 50, .duration = 3, .startSize = 2, .device = device,
+                                  .matrix = MatTranslation(5000, 5000, 5000)});
+    int scatter = AddEmitter(&list, {.capacity = 40, .velocity = {0, 20, 0}, .drift = {0, 0.1f, 0},
+                                     .halfAngle = -0.1f, .lifeSpan = 50, .duration = 3,
+                                     .startSize = 2, .device = device,
+                                     .matrix = MatTranslation(5000, 5000, 5000)});
     // Updates of no time spawn one particle each and move none.
     for (int i = 0; i < 39; i++) UpdateEmitters(&list, 0);
     const Emitter* c = FindEmitter(&list, cone);
@@ -262,11 +275,11 @@ TEST_F(ParticlesTest, UnknownIdsChangeNothing)
 TEST_F(ParticlesTest, AnEmitterWithoutBuffersIsHarmless)
 {
     int ok = AddLongLived(5);
-    EXPECT_EQ(AddEmitter(&list, 100000, 0, 1, 0, 0, 0, 0, 0.1f, 1, 1, 1, false, nullptr, device, false, 0,
-                         Identity),
+    EXPECT_EQ(AddEmitter(&list, {.capacity = 100000, .velocity = {0, 1, 0}, .halfAngle = 0.1f,
+                                 .lifeSpan = 1, .duration = 1, .startSize = 1, .device = device}),
               -1);
-    EXPECT_EQ(AddEmitter(&list, 10, 0, 1, 0, 0, 0, 0, 0.1f, 1, 1, 1, false, nullptr, nullptr, false, 0,
-                         Identity),
+    EXPECT_EQ(AddEmitter(&list, {.capacity = 10, .velocity = {0, 1, 0}, .halfAngle = 0.1f,
+                                 .lifeSpan = 1, .duration = 1, .startSize = 1}),
               -1);
     EXPECT_EQ(list.count, 3);
     DrawEmitters(&list);
@@ -290,10 +303,11 @@ TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
     GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}));
     GfxTexture* red = HalfRedTexture(device);
     // Two big still quads, the left one blended, the right one added.
-    float left[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -25, 0, 0, 1};
-    float right[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 25, 0, 0, 1};
-    AddEmitter(&list, 1, 0, 0, 0, 0, 0, 0, 0, 1000, 10, 15, false, red, device, false, 0, left);
-    AddEmitter(&list, 1, 0, 0, 0, 0, 0, 0, 0, 1000, 10, 15, false, red, device, true, 0, right);
+    AddEmitter(&list, {.capacity = 1, .lifeSpan = 1000, .duration = 10, .startSize = 15,
+                       .texture = red, .device = device, .matrix = MatTranslation(-25, 0, 0)});
+    AddEmitter(&list, {.capacity = 1, .lifeSpan = 1000, .duration = 10, .startSize = 15,
+                       .texture = red, .device = device, .additive = true,
+                       .matrix = MatTranslation(25, 0, 0)});
     for (uint32_t i = 0; i < 2; i++) {
         Particle& p = (i == 0 ? list.first : list.first->next)->particles[0];
         p.lifeLeft = 100;
@@ -301,6 +315,7 @@ TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
     }
     UpdateEmitters(&list, 0);
 
+    const GfxStateSnapshot defaults = TakeStateSnapshot(device);
     GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080u, 1);
     GfxBeginScene(device);
     DrawEmitters(&list);
@@ -312,9 +327,163 @@ TEST_F(ParticlesTest, DrawsBlendedThenAdditiveQuads)
     // Colour from the texture alone: half red over the background, or red added to it.
     EXPECT_TRUE(ColoursNear(at(0.27f, 0.5f), 0xFF8F2040u, 3)) << ColourText(at(0.27f, 0.5f));
     EXPECT_TRUE(ColoursNear(at(0.73f, 0.5f), 0xFFA04080u, 3)) << ColourText(at(0.73f, 0.5f));
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_LIGHTING), 1u);
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ZWRITEENABLE), 1u);
-    EXPECT_EQ(GfxGetRenderState(device, GFX_RS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(device)), "");
+    GfxReleaseTexture(red);
+}
+
+// The explosion sparks of one ball, as the game makes them during play.
+EmitterDesc Sparks(GfxDevice* device, uint32_t capacity = 50)
+{
+    return {.capacity = capacity, .velocity = {0, 60, 0}, .drift = {0, 0.2f, 0}, .halfAngle = 1.8f,
+            .lifeSpan = 0.5f, .duration = 0.1f, .startSize = 10, .oneShot = true, .device = device,
+            .additive = true, .matrix = MatTranslation(30, 40, 50)};
+}
+
+TEST_F(ParticlesTest, EmittersMadeDuringPlayTakePooledSlotsAndMakeNoBuffers)
+{
+    ASSERT_TRUE(CreateEmitterPool(device));
+    GfxResetStats(device);
+    struct Case {
+        uint32_t capacity;
+        uint32_t slotCapacity;  // 0: buffers of its own
+    } cases[] = {{1, EmitterSlotSmall}, {50, EmitterSlotSmall}, {64, EmitterSlotSmall},
+                 {65, EmitterSlotLarge}, {256, EmitterSlotLarge}, {257, 0}};
+    uint32_t ownBuffers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        int id = AddEmitter(&list, Sparks(device, c.capacity));
+        ASSERT_GE(id, 0);
+        const Emitter* e = FindEmitter(&list, id);
+        ASSERT_NE(e, nullptr);
+        if (c.slotCapacity) {
+            ASSERT_NE(e->slot, nullptr);
+            EXPECT_EQ(e->slot->capacity, c.slotCapacity);
+        } else {
+            EXPECT_EQ(e->slot, nullptr);
+            ownBuffers += 2;
+        }
+        EXPECT_EQ(GfxGetStats(device).buffersCreated, ownBuffers);
+        EXPECT_EQ(Spawned(e), 1);
+    }
+    EXPECT_EQ(emitterPool.inUse, 5);
+    // Finished one-shot emitters give their slots back.
+    for (int i = 0; i < 100 && list.count > 0; i++) UpdateEmitters(&list, 0.05f);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(emitterPool.inUse, 0);
+
+    // Small emitters fill the small slots, then the large ones, then make their own.
+    for (int i = 0; i < EmitterSlots; i++) ASSERT_GE(AddEmitter(&list, Sparks(device)), 0);
+    EXPECT_EQ(emitterPool.inUse, EmitterSlots);
+    EXPECT_EQ(list.first->slot->capacity, EmitterSlotSmall);
+    int last = AddEmitter(&list, Sparks(device));
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(FindEmitter(&list, last)->slot, nullptr);
+    EXPECT_EQ(GfxGetStats(device).buffersCreated, ownBuffers + 2);
+    int largeInUse = 0;
+    for (const Emitter* e = list.first; e; e = e->next)
+        largeInUse += e->slot && e->slot->capacity == EmitterSlotLarge;
+    EXPECT_EQ(largeInUse, EmitterLargeSlots);
+}
+
+TEST_F(ParticlesTest, APooledEmitterBehavesAsOneWithBuffersOfItsOwn)
+{
+    // The same emitter from the same random numbers, once from a slot that an earlier,
+    // larger emitter has left dirty and once without a pool.
+    auto run = [&](bool pooled) {
+        if (pooled) {
+            EXPECT_TRUE(CreateEmitterPool(device));
+            int dirty = AddLongLived(EmitterSlotSmall, 0.5f);
+            for (int i = 0; i < 30; i++) UpdateEmitters(&list, 0.05f);
+            StopEmitter(&list, dirty);
+            for (int i = 0; i < 200 && list.count > 0; i++) UpdateEmitters(&list, 0.05f);
+            EXPECT_EQ(list.count, 0);
+        }
+        srand(11);
+        int id = AddEmitter(&list, Sparks(device, 40));
+        Emitter* e = FindEmitter(&list, id);
+        EXPECT_EQ(e->slot != nullptr, pooled);
+        std::vector<Particle> states;
+        std::vector<uint32_t> visible;
+        for (int i = 0; i < 8; i++) {
+            UpdateEmitters(&list, 0.02f);
+            visible.push_back(e->visibleCount);
+        }
+        states.assign(e->particles, e->particles + 40);
+        auto* quads = static_cast<const GfxColouredVertex*>(
+            GfxLockVertexBuffer(e->vertexBuffer, 0, 40 * 4 * sizeof(GfxColouredVertex), GFX_LOCK_READONLY));
+        std::vector<GfxColouredVertex> corners(quads, quads + 40 * 4);
+        GfxUnlockVertexBuffer(e->vertexBuffer);
+        FreeEmitters(&list);
+        DestroyEmitterPool();
+        return std::make_tuple(states, visible, corners);
+    };
+    auto [pooledStates, pooledVisible, pooledCorners] = run(true);
+    auto [ownStates, ownVisible, ownCorners] = run(false);
+    EXPECT_EQ(pooledVisible, ownVisible);
+    EXPECT_GT(ownVisible.back(), 5u);
+    for (size_t i = 0; i < ownStates.size(); i++) {
+        SCOPED_TRACE(i);
+        const Particle &a = pooledStates[i], &b = ownStates[i];
+        EXPECT_EQ(a.position.x, b.position.x);
+        EXPECT_EQ(a.position.y, b.position.y);
+        EXPECT_EQ(a.lifeLeft, b.lifeLeft);
+        EXPECT_EQ(a.dead, b.dead);
+        EXPECT_EQ(a.spawned, b.spawned);
+        EXPECT_EQ(a.hidden, b.hidden);
+    }
+    for (size_t i = 0; i < ownCorners.size(); i++) {
+        if (ownStates[i / 4].dead) continue;  // the quads of dead particles are not drawn
+        EXPECT_EQ(pooledCorners[i].x, ownCorners[i].x) << i;
+        EXPECT_EQ(pooledCorners[i].colour, ownCorners[i].colour) << i;
+        EXPECT_EQ(pooledCorners[i].u, ownCorners[i].u) << i;
+        EXPECT_EQ(pooledCorners[i].v, ownCorners[i].v) << i;
+    }
+}
+
+TEST_F(ParticlesTest, PooledEmittersDrawAgainAfterTheirBuffersAreMadeAgainForAReset)
+{
+    ASSERT_TRUE(CreateEmitterPool(device));
+    GfxSetTransform(device, GFX_PROJECTION, MatPerspectiveFovLH(0.785f, 4.0f / 3, 1, 1000));
+    GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}));
+    GfxTexture* red = HalfRedTexture(device);
+    // One big still quad in the middle.
+    int id = AddEmitter(&list, {.capacity = 1, .lifeSpan = 1000, .duration = 10, .startSize = 15,
+                                .texture = red, .device = device, .additive = true});
+    Emitter* e = FindEmitter(&list, id);
+    ASSERT_NE(e->slot, nullptr);
+    e->particles[0].lifeLeft = 100;
+    e->particles[0].velocity = {0, 0, 0};
+    auto reddened = [&] {
+        UpdateEmitters(&list, 0);
+        GfxClear(device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080u, 1);
+        GfxBeginScene(device);
+        DrawEmitters(&list);
+        GfxEndScene(device);
+        int n = 0;
+        for (uint32_t p : ReadGfxPicture(gfx, nullptr)) n += ColoursNear(p, 0xFFA04080u, 3);
+        return n;
+    };
+    int before = reddened();
+    EXPECT_GT(before, 500);
+
+    // The reset sequence: nothing dynamic is left alive while the device resets.
+    ReleaseEmitterPoolBuffers();
+    EXPECT_EQ(GfxCountResetSensitiveObjects(device), 0);
+    EXPECT_EQ(reddened(), 0);  // updated and drawn meanwhile: harmless, and it stays
+    EXPECT_EQ(FindEmitter(&list, id), e);
+    // A new effect meanwhile makes its own buffers rather than wait.
+    int meanwhile = AddEmitter(&list, Sparks(device));
+    EXPECT_EQ(FindEmitter(&list, meanwhile)->slot, nullptr);
+    GfxPresentParams params = {gfx.width, gfx.height, true, 0, false};
+    ASSERT_EQ(GfxReset(device, params), GFX_OK);
+    GfxApplyFrameDefaults(device);
+    GfxSetTransform(device, GFX_PROJECTION, MatPerspectiveFovLH(0.785f, 4.0f / 3, 1, 1000));
+    GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}));
+    ASSERT_TRUE(RecreateEmitterPoolBuffers());
+    EXPECT_GT(GfxCountResetSensitiveObjects(device), 0);
+    EXPECT_EQ(reddened(), before);
+    int after = AddEmitter(&list, Sparks(device));
+    EXPECT_NE(FindEmitter(&list, after)->slot, nullptr);
     GfxReleaseTexture(red);
 }
 

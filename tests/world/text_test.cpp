@@ -130,7 +130,7 @@ TEST(SetText, WidthsFollowTheGlyphsAndGaps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TextObject t = TextWithFont();
-        SetText(0xFFFFFFFF, &t, c.text, c.scale, true);
+        SetTextStyle(&t, c.text, 0xFFFFFFFF, c.scale, true);
         EXPECT_NEAR(t.width, c.width, 1e-4);
         EXPECT_NEAR(t.x, -c.width / 2, 1e-4);
         EXPECT_EQ(t.triangleCount, 2 * int(std::strlen(c.text)));
@@ -143,45 +143,70 @@ TEST(SetText, RecentringKeepsTheCentre)
 {
     TextObject t = TextWithFont();
     t.x = 100;
-    SetText(0xFFFFFFFF, &t, "ABABAB", 0.5f, true);
+    SetTextStyle(&t, "ABABAB", 0xFFFFFFFF, 0.5f, true);
     EXPECT_NEAR(t.x + t.width / 2, 100, 1e-4);
-    SetText(0xFFFFFFFF, &t, "A", 0.5f, true);
+    SetTextStyle(&t, "A", 0xFFFFFFFF, 0.5f, true);
     EXPECT_NEAR(t.width, 9.8f, 1e-4);
     EXPECT_NEAR(t.x + t.width / 2, 100, 1e-4);
     // Without re-centring the left end stays.
     float left = t.x;
-    SetText(0xFFFFFFFF, &t, "BBBB", 0.5f, false);
+    SetTextStyle(&t, "BBBB", 0xFFFFFFFF, 0.5f, false);
     EXPECT_EQ(t.x, left);
 }
 
-TEST(SetText, ScaleBelowZeroKeepsSizeColourAndLeftEdge)
+TEST(SetText, TheTextAloneKeepsSizeColourAndLeftEdgeAStyleChangesThem)
 {
     TextObject t = TextWithFont();
     t.x = 40;
-    SetText(0xFF112233, &t, "AB", 0.5f, false);
-    SetText(0xFFEEEEEE, &t, "BA", -1, false);
+    SetTextStyle(&t, "AB", 0xFF112233, 0.5f, false);
+    SetText(&t, "BA", false);
     EXPECT_STREQ(t.text, "BA");
     EXPECT_EQ(t.scale, 0.5f);
     EXPECT_EQ(t.colour, 0xFF112233u);
     EXPECT_EQ(t.x, 40);
-    // Without text the stored one is laid out again, here with a new colour.
-    SetText(0xFF445566, &t, nullptr, 3, false);
-    EXPECT_STREQ(t.text, "BA");
-    EXPECT_EQ(t.scale, 0.5f);
-    EXPECT_EQ(t.colour, 0xFF445566u);
+    EXPECT_NEAR(t.width, 0, 1e-6);  // not re-centred: the width of the last centring stays
+
+    struct Case {
+        const char* what;
+        const char* text;
+        float scale;
+        const char* textAfter;
+        float scaleAfter;
+    } cases[] = {
+        {"a new text, colour and size", "A", 1, "A", 1},
+        {"no size keeps the stored one, the colour still changes", "ABA", 0, "ABA", 1},
+        {"a negative size too", "B", -1, "B", 1},
+        {"without text the stored one in the new colour and size", nullptr, 0.25f, "B", 0.25f},
+    };
+    uint32_t colour = 0xFF000001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++colour;
+        SetTextStyle(&t, c.text, colour, c.scale, false);
+        EXPECT_STREQ(t.text, c.textAfter);
+        EXPECT_EQ(t.scale, c.scaleAfter);
+        EXPECT_EQ(t.colour, colour);
+        EXPECT_EQ(t.x, 40);
+    }
+    // Re-centred, a text laid out again keeps its centre at the new size.
+    SetText(&t, "AB", true);
+    float centre = t.x + t.width / 2;
+    SetTextStyle(&t, nullptr, colour, 1, true);
+    EXPECT_NEAR(t.width, 20 - 0.2f + 30 - 0.2f, 1e-4);
+    EXPECT_NEAR(t.x + t.width / 2, centre, 1e-4);
 }
 
 TEST(SetText, AcceptsAtMost128Characters)
 {
     TextObject t = TextWithFont();
-    SetText(0xFFFFFFFF, &t, "B", 0.5f, true);
+    SetTextStyle(&t, "B", 0xFFFFFFFF, 0.5f, true);
     std::string longest(MaxTextLength, 'A');
-    SetText(0xFFFFFFFF, &t, longest.c_str(), 0.5f, true);
+    SetTextStyle(&t, longest.c_str(), 0xFFFFFFFF, 0.5f, true);
     EXPECT_EQ(std::string(t.text), longest);
     EXPECT_EQ(t.triangleCount, 2 * MaxTextLength);
     float x = t.x, width = t.width;
     std::string tooLong(MaxTextLength + 1, 'B');
-    SetText(0xFF000000, &t, tooLong.c_str(), 2, true);
+    SetTextStyle(&t, tooLong.c_str(), 0xFF000000, 2, true);
     EXPECT_EQ(std::string(t.text), longest);
     EXPECT_EQ(t.x, x);
     EXPECT_EQ(t.width, width);
