@@ -506,3 +506,319 @@ TEST_F(TrainDrawingPictures, ATrainInTwoColourSetsRollsOverItsShadows)
         EXPECT_TRUE(ColoursNear(PixelOf(sets[0], beside), PixelOf(floor, beside), 3));
     }
 }
+
+namespace {
+
+// Ten rows of 700 joined at their ends, fitting a picture of 800 x 600 world units.
+void MakeZigzagPath(PathBuffer* path)
+{
+    path->count = 0;
+    for (int row = 0; row < 10; ++row) {
+        const float z = -270 + 60 * float(row), from = row % 2 ? 350.0f : -350.0f;
+        path->points[path->count++] = {from, 38, z};
+        path->points[path->count++] = {-from, 38, z};
+    }
+    PreparePath(path);
+    path->crusher = &Crushers[0];
+}
+
+}  // namespace
+
+TEST_F(TrainDrawingPictures, ALongTrainCastsShadowsFromItsFirst200NodesOnly)
+{
+    ASSERT_TRUE(LoadPlayFieldResources());
+    PathBuffer& path = PathBuffers[0];
+    MakeZigzagPath(&path);
+    Pusher* train = MakeTrain(&path, std::vector<int>(250, 0), 0.95f);
+    ASSERT_NE(train, nullptr);
+    std::vector<Ball*> nodes;
+    for (Ball* b = train; b; b = b->next) {
+        b->worldPos = {0, -500, 0};  // stale: the shadow pass places them itself
+        nodes.push_back(b);
+    }
+    ASSERT_EQ(nodes.size(), 251u);
+    ASSERT_GT(train->position, 0);
+
+    // Straight down, one world unit to the pixel, in the shadow pass's states.
+    const Mat4 view = MatLookAtLH({0, 500, 0}, {0, 0, 0}, {0, 0, 1});
+    GfxSetTransform(d, GFX_VIEW, view);
+    GfxSetTransform(d, GFX_PROJECTION, MatOrthoLH(800, 600, 1, 800));
+    GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFFFFFFFF, 1);
+    GfxBeginScene(d);
+    GfxSetVertexFormat(d, GFX_FVF_MESH);
+    GfxSetRenderState(d, GFX_RS_LIGHTING, 0);
+    GfxSetRenderState(d, GFX_RS_ZENABLE, 0);
+    GfxSetRenderState(d, GFX_RS_TEXTUREFACTOR, kShadowGrey);
+    GfxSetStageState(d, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    GfxSetStageState(d, 0, GFX_TSS_COLORARG1, GFX_TA_TFACTOR);
+    GfxSetStageState(d, 0, GFX_TSS_ALPHAOP, GFX_TOP_DISABLE);
+    GfxSetTexture(d, 0, nullptr);
+    const GfxStateSnapshot pass = TakeStateSnapshot(d);
+    GfxResetStats(d);
+    DrawBallShadows(view);
+    const GfxStats stats = GfxGetStats(d);
+    EXPECT_EQ(DescribeStateChanges(pass, TakeStateSnapshot(d)), "");
+    GfxEndScene(d);
+    const std::vector<uint32_t> picture = ReadGfxPicture(gfx, "train_drawing_shadows_200");
+    GfxApplyFrameDefaults(d);
+    GfxSetRenderState(d, GFX_RS_TEXTUREFACTOR, 0xFFFFFFFF);
+
+    EXPECT_EQ(stats.draws, 1u);  // every quad in one call
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE("node " + std::to_string(i));
+        const Vec3 at = PathPointAt(path, nodes[i]->position);
+        EXPECT_EQ(nodes[i]->worldPos.x, at.x);
+        EXPECT_EQ(nodes[i]->worldPos.z, at.z);
+        const uint32_t p = PixelOf(picture, at);
+        if (i < 200) EXPECT_LT(Luma(p), 150) << ColourText(p);
+        else EXPECT_EQ(p, 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(TrainDrawingPictures, AFishBubbleIsDrawnTwiceAndWobblesOnce)
+{
+    MakeStraightPath(&PathBuffers[0], 600, 38, 0);
+    Pusher* train = MakeTrain(&PathBuffers[0], {0, 1, 2}, 0.6f);
+    ASSERT_NE(train, nullptr);
+    Ball* carrier = train->next->next;
+    auto draw = [&](const char* name, GfxStats* stats) {
+        BeginFrame();
+        GfxResetStats(d);
+        DrawPlayField(0.05f);
+        *stats = GfxGetStats(d);
+        GfxEndScene(d);
+        return ReadGfxPicture(gfx, name);
+    };
+    GfxStats plain, bubbled;
+    const std::vector<uint32_t> before = draw(nullptr, &plain);
+    carrier->fishState = 3;
+    carrier->bubblePhase = 1;
+    carrier->scale = 1.25f;
+    carrier->radius = 16.25f;
+    const std::vector<uint32_t> after = draw("train_drawing_bubble", &bubbled);
+    // Left out of the ordinary balls, drawn twice with the bubble's look.
+    EXPECT_EQ(bubbled.draws, plain.draws + 1);
+    EXPECT_NEAR(carrier->wobblePhase, 2 * kPi * 0.05f, 1e-5f);
+    EXPECT_EQ(train->next->wobblePhase, 0);
+    EXPECT_EQ(carrier->next->wobblePhase, 0);
+    // The bubble is lifted by its growth and shows the water through it.
+    const Vec3 top = Vec3Add(carrier->worldPos, {0, 6.25f + 16, 0});
+    EXPECT_TRUE(ColoursNear(PixelOf(before, top), kWater, 6));
+    EXPECT_FALSE(ColoursNear(PixelOf(after, top), kWater, 6));
+    EXPECT_FALSE(ColoursNear(PixelOf(after, carrier->worldPos), PixelOf(before, carrier->worldPos), 10));
+}
+
+TEST_F(TrainDrawingPictures, EverythingOnTheFieldIsDrawnAndTheFrameDefaultsComeBack)
+{
+    ASSERT_TRUE(LoadPlayFieldResources());
+    MakeStraightPath(&PathBuffers[0], 600, 38, 100);
+    Pusher* train = MakeTrain(&PathBuffers[0], {0, 1, JokerColour, BombColour, 2, 3}, 0.7f);
+    ASSERT_NE(train, nullptr);
+    Ball* bubble = train->next->next;
+    bubble->fishState = 1;
+    bubble->bubblePhase = 0.5f;
+    train->next->next->next->next->isBomb = 1;
+    Ball* shot = NewBall();
+    shot->colour = 2;
+    shot->state = Inserting;
+    shot->worldPos = {-120, 40, -60};
+    playField.shots.next = shot;
+    Ball* bombShot = NewBall();
+    bombShot->colour = BombColour;
+    bombShot->isBomb = 1;
+    bombShot->state = Inserting;
+    bombShot->worldPos = {0, 40, -60};
+    shot->next = bombShot;
+    Ball* explosion = NewBall();
+    explosion->colour = 1;
+    explosion->worldPos = {120, 40, -60};
+    explosion->insertProgress = 2;
+    explosion->explosionStyle = 500;
+    playField.explosions.next = explosion;
+
+    const GfxStateSnapshot defaults = TakeStateSnapshot(d);
+    BeginFrame();
+    DrawPlayField(0.02f);
+    GfxEndScene(d);
+    EXPECT_EQ(DescribeStateChanges(defaults, TakeStateSnapshot(d)), "");
+    const std::vector<uint32_t> picture = ReadGfxPicture(gfx, "train_drawing_everything");
+    for (Ball* b = train; b; b = b->next)
+        EXPECT_FALSE(ColoursNear(PixelOf(picture, b->worldPos), kWater, 6)) << "colour " << b->colour;
+    for (Ball* b : {shot, bombShot, explosion})
+        EXPECT_FALSE(ColoursNear(PixelOf(picture, b->worldPos), kWater, 6)) << "colour " << b->colour;
+    // The joker's symbol is added onto its cycling colour, not multiplied into it.
+    const uint32_t joker = PixelOf(picture, train->next->next->next->worldPos);
+    EXPECT_GT(Luma(joker), 60) << ColourText(joker);
+    // Close up, for a person to look at.
+    const Vec3 middle = train->next->next->next->worldPos;
+    SetCamera(Vec3Add(middle, {-30, 60, -110}), middle);
+    BeginFrame();
+    DrawPlayField(0.02f);
+    GfxEndScene(d);
+    ReadGfxPicture(gfx, "train_drawing_everything_close");
+}
+
+TEST_F(TrainDrawingPictures, EachKindOfBallIsPlacedAsItsRulesSay)
+{
+    MakeStraightPath(&PathBuffers[0], 1000, 38, 100);
+    Pusher* train = MakeTrain(&PathBuffers[0], {0}, 0.5f);
+    ASSERT_NE(train, nullptr);
+    Ball* ball = train->next;
+    ball->orientation = QuatIdentity();
+    const Vec3 at = ball->worldPos;
+    struct Case {
+        const char* what;
+        float position, scale;
+        int fishState, whirlpoolShots;
+        float aimAway;      // distance of the whirlpool's target from the ball
+        bool drawn;
+        Vec3 diagonal;      // of the world matrix
+        float liftLow, liftHigh;
+    } cases[] = {
+        {"plain", 0.5f, 1, 0, 0, 0, true, {1, 1, 1}, 0, 0},
+        {"grown by a bubble", 0.5f, 1.25f, 1, 0, 0, true, {1.25f, 1.25f * 1.1f, 1.25f}, 6.25f, 6.25f},
+        {"beside the whirlpool's target", 0.5f, 1, 0, 2, 0, true, {1, 1, 1}, 15, 20},
+        {"near the whirlpool's target", 0.5f, 1, 0, 2, 30, true, {1, 1, 1}, 6, 11},
+        {"far from the whirlpool's target", 0.5f, 1, 0, 2, 60, true, {1, 1, 1}, 0, 0},
+        {"just past the end", 1.05f, 1, 0, 0, 0, true, {1, 1, 1}, 0, 0},
+        {"far past the end", 1.2f, 1, 0, 0, 0, false, {}, 0, 0},
+        {"behind the start", -0.1f, 1, 0, 0, 0, false, {}, 0, 0},
+    };
+    const Mat4 marker = MatTranslation(1234, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ball->position = c.position;
+        ball->scale = c.scale;
+        ball->fishState = c.fishState;
+        ball->wobblePhase = 0;
+        WhirlpoolShots = c.whirlpoolShots;
+        AimPoint = {at.x + c.aimAway, at.z};
+        GfxSetTransform(d, GFX_WORLD, marker);
+        DrawBall(ball, 0.25f);
+        const Mat4 world = GfxGetTransform(d, GFX_WORLD);
+        EXPECT_EQ(ball->hidden, c.drawn ? 0 : 1);
+        if (!c.drawn) {
+            EXPECT_EQ(world.m[3][0], 1234);
+            continue;
+        }
+        EXPECT_NEAR(world.m[0][0], c.diagonal.x, 1e-5f);
+        EXPECT_NEAR(world.m[1][1], c.diagonal.y, 1e-5f);
+        EXPECT_NEAR(world.m[2][2], c.diagonal.z, 1e-5f);
+        EXPECT_EQ(world.m[3][0], at.x);
+        EXPECT_GE(world.m[3][1] - at.y, c.liftLow - 1e-4f);
+        EXPECT_LE(world.m[3][1] - at.y, c.liftHigh + 1e-4f);
+        EXPECT_EQ(world.m[3][2], at.z);
+        EXPECT_NEAR(ball->wobblePhase, c.fishState ? kPi / 2 : 0, 1e-5f);
+    }
+    // The pusher's propeller turns with the distance the train has come.
+    train->position = 0.3f;
+    train->worldPos = PathPointAt(PathBuffers[0], 0.3f);
+    train->lookAhead = PathPointAt(PathBuffers[0], 0.31f);
+    DrawBall(train, 0);
+    const Mat4 spun = MatMultiply(MatRotationX(0.3f * 250), PusherWorldMatrix(train));
+    const Mat4 world = GfxGetTransform(d, GFX_WORLD);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(world.m[r][k], spun.m[r][k], 1e-4f) << r << "," << k;
+    // A bomb stands at its worldPos whatever its position says.
+    Ball* bomb = NewBall();
+    bomb->isBomb = 1;
+    bomb->colour = BombColour;
+    bomb->orientation = QuatIdentity();
+    bomb->position = 5;
+    bomb->worldPos = {10, 20, 30};
+    DrawBall(bomb, 0);
+    EXPECT_EQ(GfxGetTransform(d, GFX_WORLD).m[3][2], 30);
+    EXPECT_EQ(bomb->hidden, 0);
+    FreeBall(bomb);
+}
+
+TEST_F(TrainDrawingPictures, TheShadowBufferIsMadeAgainAfterADeviceReset)
+{
+    const int before = GfxCountResetSensitiveObjects(d);
+    ASSERT_TRUE(LoadPlayFieldResources());
+    EXPECT_EQ(GfxCountResetSensitiveObjects(d), before + 1);
+    ASSERT_TRUE(playField.blowModel && playField.blowModelWhirl);
+    EXPECT_STREQ(playField.blowModel->name, "BallBlow");
+    EXPECT_STREQ(playField.blowModelWhirl->name, "BallBlow01");
+    ASSERT_TRUE(LoadPlayFieldResources());  // a second load keeps the one buffer
+    EXPECT_EQ(GfxCountResetSensitiveObjects(d), before + 1);
+
+    ReleasePlayFieldResources();
+    EXPECT_EQ(playField.shadowVertices, nullptr);
+    EXPECT_EQ(GfxCountResetSensitiveObjects(d), before);
+    // Without its buffer the shadow pass still places the balls.
+    MakeStraightPath(&PathBuffers[0], 600);
+    Pusher* train = MakeTrain(&PathBuffers[0], {0, 1}, 0.5f);
+    ASSERT_NE(train, nullptr);
+    train->next->worldPos = {0, 0, 0};
+    DrawBallShadows(GfxGetTransform(d, GFX_VIEW));
+    EXPECT_EQ(train->next->worldPos.x, PathPointAt(PathBuffers[0], train->next->position).x);
+
+    ASSERT_EQ(GfxReset(d, {kWidth, kHeight, true, 0, false}), GFX_OK);
+    GfxApplyFrameDefaults(d);
+    ASSERT_TRUE(LoadPlayFieldResources());
+    EXPECT_NE(playField.shadowVertices, nullptr);
+    EXPECT_EQ(GfxCountResetSensitiveObjects(d), before + 1);
+}
+
+TEST_F(TrainDrawingPictures, GameplayEffectsAreMadeFromTheirPresets)
+{
+    ASSERT_TRUE(CreateEmitterPool(d));
+    struct Preset {
+        GameplayEffect effect;
+        uint32_t capacity;
+        Vec3 velocity, drift;
+        float halfAngle, life, duration, size;
+        bool oneShot;
+        const char* texture;
+        bool additive;
+        float growth;
+        bool active;
+    } presets[] = {
+        {EffectThrusterLeft, 40, {-60, 0, -30}, {0, 0.06f, -1}, 1.5f, 0.4f, 80000, 2.5f, false, "particle.dds", false, 0, true},
+        {EffectThrusterRight, 40, {60, 0, -30}, {0, 0.06f, -1}, 1.5f, 0.4f, 80000, 2.5f, false, "particle.dds", false, 0, true},
+        {EffectShipTail, 80, {0, 0, -30}, {-0.2f, 1, 0}, 0.1f, 1.4f, 80000, 2, false, "particle.dds", false, 0, true},
+        {EffectWhirlpoolSand, 150, {0, 65, -0.1f}, {0, 0.13f, -0.05f}, 3.6f, 1.6f, 80000, 24, false, "particleSand.dds", false, 0, false},
+        {EffectPusherFlames, 70, {0, 20, 0}, {0, 1, 0}, 1.0f, 0.7f, 1.7f, 17, false, "ParticleFire.dds", false, 0, false},
+        {EffectShotTrail, 70, {0, 0, -60}, {0, 0, -0.2f}, 0.2f, 0.55f, 2.55f, 4.5f, false, "Ripple.dds", true, 40, true},
+        {EffectInsertionPuff, 70, {0, 0, -80}, {0, 0.5f, -0.5f}, 1.2f, 0.7f, 0.05f, 20, true, "particlesand.dds", false, 0, true},
+        {EffectExplosionSparks, 50, {0, 60, 0}, {0, 0.2f, 0}, 1.8f, 0.5f, 0.1f, 10, true, "ParticleExplode.dds", true, 0, true},
+        {EffectExplosionColour, 45, {0, 0, -100}, {0, 0.5f, 0.5f}, 1.2f, 2.5f, 0.15f, 4, true, "Particle.dds", false, 0, true},
+        {EffectBonusTrail, 20, {0, 40, 60}, {0, 0.6f, 0}, 0.7f, 0.8f, 2.5f, 2.5f, true, "Particle.dds", false, 0, true},
+        {EffectMissedBonus, 60, {0, 60, 0}, {0, 0.2f, 0}, 0.8f, 0.5f, 0.1f, 18, true, "particlesand.dds", false, 0, true},
+        {EffectRescuedFish, 60, {0, 100, 0}, {0, -0.9f, 0}, 1.8f, 0.3f, 0.1f, 6, true, "particle1.dds", true, 0, true},
+    };
+    const Vec3 at = {12, 34, 56};
+    for (const Preset& p : presets) {
+        SCOPED_TRACE(std::string("effect ") + std::to_string(int(p.effect)));
+        const int id = AddGameplayEmitter(p.effect, at, nullptr);
+        ASSERT_GE(id, 0);
+        const Emitter* e = FindEmitter(&particleList, id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(e->slot, nullptr);  // from the pool: nothing allocated in play
+        EXPECT_EQ(e->capacity, p.capacity);
+        EXPECT_FLOAT_EQ(e->velocity.x, p.velocity.x);
+        EXPECT_FLOAT_EQ(e->velocity.y, p.velocity.y);
+        EXPECT_FLOAT_EQ(e->velocity.z, p.velocity.z);
+        EXPECT_FLOAT_EQ(e->drift.x, p.drift.x);
+        EXPECT_FLOAT_EQ(e->drift.y, p.drift.y);
+        EXPECT_FLOAT_EQ(e->drift.z, p.drift.z);
+        EXPECT_FLOAT_EQ(e->cone, 2 * p.halfAngle);
+        EXPECT_FLOAT_EQ(e->lifeSpan, p.life);
+        EXPECT_FLOAT_EQ(e->duration, p.duration);
+        EXPECT_FLOAT_EQ(e->startSize, p.size);
+        EXPECT_EQ(e->oneShot, p.oneShot ? 1 : 0);
+        EXPECT_EQ(e->additive, p.additive ? 1 : 0);
+        EXPECT_FLOAT_EQ(e->growth, p.growth);
+        EXPECT_EQ(e->active, p.active ? 1 : 0);
+        EXPECT_EQ(e->texture, LoadTexture(p.texture));
+        EXPECT_NE(e->texture, nullptr);
+        EXPECT_FLOAT_EQ(e->matrix.m[3][0], at.x);
+        EXPECT_FLOAT_EQ(e->matrix.m[3][1], at.y);
+        EXPECT_FLOAT_EQ(e->matrix.m[3][2], at.z);
+    }
+    // An explosion's burst takes the texture of its ball's colour.
+    GfxTexture* red = LoadTexture(ParticleTextureOf(0));
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(FindEmitter(&particleList, AddGameplayEmitter(EffectExplosionColour, at, red))->texture, red);
+}
