@@ -28,6 +28,7 @@ int main(int argc, char** argv)
         {"crushers", GenerateCrushers},
         {"scene effects", GenerateSceneEffects},
         {"ice ending", GenerateIceEnding},
+        {"map", GenerateMap},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

@@ -30,3 +30,5 @@ bool GenerateCrushers(const std::string& root);
 bool GenerateSceneEffects(const std::string& root);
 // The ice monster's end in the last level, with its skin.
 bool GenerateIceEnding(const std::string& root);
+// "Levels\\Mini.a", the map's models and textures and the tutorial pictures.
+bool GenerateMap(const std::string& root);
