@@ -147,13 +147,6 @@ void DrawPusherModels(GfxDevice* device, const Pusher* pusher)
     DrawModel(device, MatMultiply(MatRotationX(pusher->position * 250), place), motor, 0, true);
 }
 
-void RefreshNode(const Pusher* train, Ball* node)
-{
-    if (node->state == Inserting || !train->path) return;
-    node->worldPos = PathPointAt(*train->path, node->position);
-    node->lookAhead = PathPointAt(*train->path, node->position + 0.01f);
-}
-
 // Joker balls take their texture by signed add, so that their own colour cycles
 // through under the symbol; everything else modulates.
 void ApplyBallStates(GfxDevice* device, int colour)
@@ -371,15 +364,9 @@ void DrawBall(Ball* ball, float dt)
 
 void DrawPlayField(float dt)
 {
-    // Positions, the end check and the removal at the level's end run whether or not
-    // anything can be drawn.
+    // Positions (bombs and jokers too), the end check and the removal at the level's
+    // end run whether or not anything can be drawn.
     CheckTrainEnds();
-    // Bombs and jokers are left out of the end check, yet they are drawn, aimed past and
-    // blown up from their worldPos: keep it as fresh as the ordinary balls'.
-    for (int t = 0; t < playField.trainCount; ++t)
-        for (Ball* node = playField.trains[t]->next; node; node = node->next)
-            if (node->colour > 9 && node->position > 0 && node->position < 1.02f)
-                RefreshNode(playField.trains[t], node);
 
     GfxDevice* device = Assets.device;
     if (!device) {
