@@ -29,9 +29,9 @@ struct ColourRow {
     const char* particles;
 };
 
-constexpr int kColourSets = 6;
+constexpr int kSetCount = 6;
 
-const ColourRow kColourSets_[kColourSets][MaxBallColours] = {
+const ColourRow kColourTable[kSetCount][MaxBallColours] = {
     {
         {{190, 0, 0}, {250, 165, 140}, {250, 250, 240}, "Decal01.dds", "particleRed.dds"},
         {{20, 100, 50}, {160, 230, 100}, {230, 150, 120}, "Decal02.dds", "particleGreen.dds"},
@@ -90,8 +90,8 @@ const ColourRow kNeutralRow = {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}
 const ColourRow& RowOf(int colour)
 {
     if (colour >= 0 && colour < MaxBallColours) {
-        int set = CurrentColourSet < 0 ? 0 : CurrentColourSet >= kColourSets ? kColourSets - 1 : CurrentColourSet;
-        return kColourSets_[set][colour];
+        int set = CurrentColourSet < 0 ? 0 : CurrentColourSet >= kSetCount ? kSetCount - 1 : CurrentColourSet;
+        return kColourTable[set][colour];
     }
     if (colour == BombColour) return kBombRow;
     if (colour == JokerColour) return kJokerRow;
@@ -261,7 +261,7 @@ void DrawBubbles(GfxDevice* device, float dt)
 int ColourSetOfLevel(int levelNumber)
 {
     int set = levelNumber / 10;
-    return set < 0 ? 0 : set > kColourSets - 1 ? kColourSets - 1 : set;
+    return set < 0 ? 0 : set > kSetCount - 1 ? kSetCount - 1 : set;
 }
 
 GfxMaterial BallMaterial(int colour, float alpha)
