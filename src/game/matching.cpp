@@ -40,7 +40,8 @@ Vec3 PathDirectionAt(const PathBuffer& path, float u)
     const Vec3 here = PathPointAt(path, u);
     const Vec3 behind = PathPointAt(path, length > 0 ? (u * length - DirectionReach) / length : u);
     const Vec3 d = Vec3Sub(here, behind);
-    if (Vec3Length(d) > 1e-6f) return Vec3Normalize(d);
+    // Along a proper path the two points lie about the reach apart.
+    if (Vec3Length(d) > 0.1f * DirectionReach) return Vec3Normalize(d);
     if (path.count >= 2) {
         const float s = u * length;
         int i = int(std::upper_bound(path.arcLength + 1, path.arcLength + path.count, s) - path.arcLength);

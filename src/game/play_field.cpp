@@ -220,7 +220,9 @@ void RemoveEarlyBalls()
 
 void InitPlayField()
 {
-    // Back to the start of the run: every record of both pools is free again.
+    // Back to the start of the run: whatever is still alive goes the normal way (its fish
+    // with it), then every record of both pools is free again.
+    if (poolReady) ClearPlayField();
     poolReady = false;
     PreparePool();
     std::memset(pusherInUse, 0, sizeof pusherInUse);
@@ -304,7 +306,6 @@ void UpdatePlayField(float dt)
     bool hasTrains[2] = {false, false};
     float frontAll[2] = {NoFront, NoFront};   // the foremost node of every train of a path
     float frontOpen[2] = {NoFront, NoFront};  // the same over the unfinished trains
-    const bool levelComplete = progressState.LevelComplete;
 
     // trainCount changes inside the loop: followers are appended, runs-off and merges
     // remove slots.
@@ -337,7 +338,7 @@ void UpdatePlayField(float dt)
         if (!train->finished) unfinished[p] = true;
 
         if (train->mayFollow && !train->finished && train->position > playField.followerThreshold &&
-            !levelComplete && !EndReached) {
+            !progressState.LevelComplete && !EndReached) {
             SpawnTrain(train->path);
             train->mayFollow = 0;
         }
@@ -365,7 +366,8 @@ void UpdatePlayField(float dt)
     const float nearest = std::max(frontOpen[0], frontOpen[1]);
     sceneBrightnessTarget = 1 - 0.6f * Clamp01((nearest - 0.9f) / 0.05f);
 
-    if (!levelComplete && !EndReached) {
+    // An explosion in this update may just have met the goal: nothing more comes then.
+    if (!progressState.LevelComplete && !EndReached) {
         if (!unfinished[0]) SpawnTrain(&PathBuffers[0]);
         if (PathFileCount > 1 && !unfinished[1]) SpawnTrain(&PathBuffers[1]);
     }

@@ -138,7 +138,9 @@ void RollBall(const PathBuffer& path, Ball* ball, float newPosition, float oldPo
 // Once per frame in play (nothing while Paused).
 void UpdatePlayField(float dt);
 
-// The end check: refreshes worldPos and lookAhead of every node of an ordinary colour
-// between 0 and 1.02 and sets EndReached when a ball passes 1.005; then the ball
-// removal of the level's end. Drawing runs it every frame; tests run it without a device.
+// The end check: refreshes worldPos and lookAhead of every node between 0 and 1.02 that
+// is not sliding in, and sets EndReached when a ball of an ordinary colour passes 1.005
+// while no ball of its train slides in; then, in that frame or once the level is
+// complete, the balls still behind -0.2 go. Drawing runs it every frame; tests run it
+// without a device.
 void CheckTrainEnds();

@@ -11,6 +11,7 @@
 #include "game/matching.h"
 #include "game/play_field.h"
 #include "game/ranks.h"
+#include "platform/system.h"
 #include "support/play_field_fixture.h"
 #include "support/world_reset.h"
 #include "world/asset_store.h"
@@ -30,7 +31,7 @@ void FieldTest::SetUp()
     playField.colourCount = 4;
     Paused = false;
     Score = 0;
-    srand(5);
+    SeedGameRandom(5);
 }
 
 void FieldTest::TearDown()

@@ -17,6 +17,7 @@
 #include "world/game_state.h"
 #include "world/level_table.h"
 #include "world/paths.h"
+#include "world/text.h"
 
 namespace {
 
@@ -579,4 +580,21 @@ TEST_F(FieldSounds, SpawnRunOffAndTheEndPlayTheirSounds)
     CheckTrainEnds();
     EXPECT_TRUE(EndReached);
     EXPECT_EQ(Count(PlayedSounds(), "Sound\\Crusher_Eat.ogg"), 1);
+}
+
+TEST_F(FieldSounds, TheEndRunBonusShowsTheRunningTotalAtThePusher)
+{
+    MakeStraightPath(&PathBuffers[0], Length);
+    progressState.LevelComplete = true;
+    Pusher* train = MakeTrain(&PathBuffers[0], {}, 0.3f);
+    train->speed = 1000;
+    for (int i = 0; i < 200 && train->bonusTotal < 300; ++i) Step(0.02f);
+    ASSERT_EQ(train->bonusTotal, 300);
+    EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"100", "200", "300"}));
+    for (const TextObject* popup : LevelPopups.slots)
+        if (popup) {
+            EXPECT_EQ(popup->colour, 0x99999999u);
+            EXPECT_FLOAT_EQ(popup->scale, 0.4f);
+            EXPECT_NEAR(popup->y, 40, 1e-3f);
+        }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "lib/dds_writer.h"
 #include "lib/mdl_writer.h"
 #include "lib/scene_writer.h"
+#include "platform/game_path.h"
 #include "platform/gfx.h"
+#include "platform/plain_text.h"
 #include "platform/system.h"
 #include "support/gfx_fixture.h"
 #include "support/test_support.h"
@@ -505,4 +509,85 @@ TEST_F(SceneTest, DestroyingALevelEmptiesItAndALevelCanBeLoadedAgain)
     DestroyLevel(&level);
     ExpectEmpty(level);
     EXPECT_FLOAT_EQ(level.shadowWidth, 1000);
+}
+
+namespace {
+
+// The built game's own folder, level table and scenes.
+struct GameLevelTest : ::testing::Test {
+    char oldCwd[4096];
+    GfxFixture gfx;
+    Level level;
+    void SetUp() override
+    {
+        ASSERT_TRUE(getcwd(oldCwd, sizeof oldCwd));
+        ASSERT_EQ(chdir(GAME_DIR), 0);
+        ASSERT_TRUE(OpenGfxFixture(&gfx, 64, 64));
+        Assets.device = gfx.device;
+        InitLevel(&level);
+    }
+    void TearDown() override
+    {
+        DestroyLevel(&level);
+        FreeLevelTable();
+        ResetPaths();
+        SpawnLevelFish = nullptr;
+        loadingBar.progress = 0;
+        EmptyWorldCaches();
+        ASSERT_EQ(chdir(oldCwd), 0);
+    }
+};
+
+bool HasObject(const SceneNodeList& list, const char* name)
+{
+    for (const SceneNode* n = list.first; n; n = n->next)
+        if (std::strcmp(n->object->name, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(GameLevelTest, TheFirstLevelLoadsWithItsPathFloorBackdropCrusherAndFish)
+{
+    if (!GameFileExists("Levels\\Level01.a")) GTEST_SKIP() << "the first level's scene is not built yet";
+    ASSERT_TRUE(LoadLevelTable());
+    LevelRecord record{};
+    ASSERT_TRUE(FindLevel(1, &record));
+    int wantFish = 0;
+    for (int g = 0; g < record.fishGroupCount; ++g) wantFish += record.fishGroups[g].count;
+    SpawnLevelFish = RecordFish;
+    spawnedFish = 0;
+
+    ASSERT_TRUE(LoadLevel(&level, 1));
+    EXPECT_EQ(level.levelNumber, 1);
+    EXPECT_EQ(loadingBar.progress, 99);
+    EXPECT_EQ(spawnedFish, wantFish);
+    EXPECT_NE(level.particleTexture, nullptr);
+    EXPECT_NE(level.explosionTexture, nullptr);
+    ASSERT_GE(PathFileCount, 1);
+    EXPECT_GT(PathBuffers[0].totalLength, 0.0f);
+    EXPECT_TRUE(HasObject(level.opaque, "dno"));
+    EXPECT_TRUE(HasObject(level.opaque, "Crusher_1"));
+    EXPECT_TRUE(HasObject(level.opaque, "bg") || HasObject(level.blended, "bg"));
+    bool env = false;
+    for (const SceneNodeList* list : {&level.opaque, &level.blended}) {
+        EXPECT_TRUE(ListIsConsistent(*list));
+        for (const SceneNode* n = list->first; n; n = n->next) {
+            EXPECT_NE(std::strncmp(n->object->name, "Border", 6), 0) << n->object->name;
+            EXPECT_NE(n->object->model, nullptr);
+            env = env || SameTextIgnoringCase(n->object->tag, "Env");
+        }
+    }
+    EXPECT_TRUE(env) << "nothing receives the caustic light";
+    for (const SceneNode* n = level.blended.first; n && n->next; n = n->next)
+        EXPECT_GE(n->object->worldMatrix.m[3][2], n->next->object->worldMatrix.m[3][2]) << n->object->name;
+}
+
+TEST_F(GameLevelTest, TheMenuBackgroundSceneLoadsWithTheModelsOfTheFirstChapter)
+{
+    if (!GameFileExists("Levels\\Menu.a")) GTEST_SKIP() << "the menu scene is not built yet";
+    ASSERT_TRUE(LoadLevelTable());
+    ASSERT_TRUE(LoadLevel(&level, 81));
+    EXPECT_EQ(level.levelNumber, 81);
+    EXPECT_NE(level.scene.first, nullptr);
 }
