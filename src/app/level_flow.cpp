@@ -14,6 +14,7 @@ void ResetLevelState()
 {
     ResetBonusValues();
     ClearHeldBalls();
+    ResetShipLevelValues();
     ResetLevelScoring();
     ResetLevelProgress();
     ResetColourCount();
@@ -26,4 +27,5 @@ void ApplyLevelStart(const LevelRecord& record)
 {
     StartLevelProgress(record.numNeeds);
     ColourCount = record.numColors;
+    ApplyShipLevelStart(record);
 }
