@@ -320,3 +320,44 @@ TEST_F(ShipPictures, MouseRayGoesThroughWhatThePointerShows)
         EXPECT_NEAR(ship.position.x, std::clamp(p.x, -280.0f, 280.0f), 0.1f);
     }
 }
+
+TEST_F(ShipPictures, SilhouetteIsTheWholeShipInTheCallersStates)
+{
+    // The shadow pass draws in one flat colour of its own choosing, with its own culling.
+    auto silhouette = [&](const char* name) {
+        GfxClear(gfx.device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFFFFFFFF, 1);
+        GfxBeginScene(gfx.device);
+        GfxDrawStates s = GfxPresetOpaqueTextured;
+        s.lighting = 0;
+        s.colorOp = GFX_TOP_SELECTARG1;
+        s.colorArg1 = GFX_TA_TFACTOR;
+        GfxApplyDrawStates(gfx.device, s);
+        GfxSetRenderState(gfx.device, GFX_RS_TEXTUREFACTOR, 0xFF000000);
+        DrawShipSilhouette();
+        EXPECT_EQ(GfxGetRenderState(gfx.device, GFX_RS_CULLMODE), uint32_t(GFX_CULL_CW));
+        GfxEndScene(gfx.device);
+        GfxApplyFrameDefaults(gfx.device);
+        return ReadGfxPicture(gfx, name);
+    };
+    float cx, cy;
+    Project(ship.position, &cx, &cy);
+    auto count = [&](const std::vector<uint32_t>& p, bool left) {
+        long n = 0;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (Channel(p[i], 8) < 60 && (float(i % kWidth) < cx) == left) ++n;
+        return n;
+    };
+    const std::vector<uint32_t> playing = silhouette("ship_silhouette");
+    const long left = count(playing, true), right = count(playing, false);
+    EXPECT_GT(left + right, 5000);
+    // Both manipulators: the silhouette is as wide on the left as on the right.
+    EXPECT_NEAR(double(left), double(right), 0.05 * double(left + right));
+    // The held ball is part of it while playing; in other states only the ship is.
+    gameState = LevelScroll;
+    const std::vector<uint32_t> scrolling = silhouette("ship_silhouette_scroll");
+    const long withoutBall = count(scrolling, true) + count(scrolling, false);
+    EXPECT_LT(withoutBall, left + right - 100);
+    gameState = ToMenu;
+    const std::vector<uint32_t> menu = silhouette(nullptr);
+    EXPECT_EQ(count(menu, true) + count(menu, false), 0) << "no shadow outside play and the scroll";
+}
