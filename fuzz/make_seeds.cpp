@@ -8,6 +8,7 @@
 #include "lib/file_bytes.h"
 #include "lib/gfd_writer.h"
 #include "lib/mdl_writer.h"
+#include "lib/scene_writer.h"
 #ifdef SEED_DDS
 #include "lib/dds_writer.h"
 #endif
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string root = argv[1];
-    for (const char* sub : {"mdl", "gfd", "dds"}) std::filesystem::create_directories(root + "/" + sub);
+    for (const char* sub : {"mdl", "gfd", "dds", "scene"}) std::filesystem::create_directories(root + "/" + sub);
     bool ok = true;
 
     ok &= Save(root + "/mdl/box", EncodeMdl(Box(1)));
@@ -58,6 +59,32 @@ int main(int argc, char** argv)
     marker.body = MdlBody::None;
     marker.type = kMdlPathType;
     ok &= Save(root + "/mdl/marker", EncodeMdl(marker));
+
+    // Scenes naming the fuzz target's models (Rock, Glass, Marker, Path1) and one found
+    // nowhere; the generated level scenes are added beside these by scripts/fuzz.sh.
+    std::vector<SceneObjectRecord> objects;
+    const char* const models[] = {"Rock", "Path1", "Glass", "Marker", "Nowhere", "Glass"};
+    const char* const names[] = {"Turtle1", "Path1", "RayBeam", "marker", "lost", "Border01"};
+    for (int i = 0; i < 6; ++i) {
+        SceneObjectRecord o;
+        o.name = names[i];
+        o.tag = i % 2 ? "" : "Env";
+        o.model = models[i];
+        o.texture = i == 2 ? "glass.dds" : "";
+        o.placement.position[2] = float(i * 30);
+        for (int k = 0; k < (i == 0 ? 4 : 1 + i % 3); ++k) {
+            SceneKeyRecord key;
+            key.time = uint32_t(k * 40);
+            key.position[0] = float(k * 10);
+            key.rotation[1] = 0.3f * float(k);
+            key.rotation[3] = 1;
+            o.keys.push_back(key);
+        }
+        objects.push_back(o);
+    }
+    ok &= Save(root + "/scene/mixed", EncodeScene(objects));
+    ok &= Save(root + "/scene/one", EncodeScene({objects[0]}));
+    ok &= Save(root + "/scene/empty", EncodeScene({}));
 
     GfdFont font;
     font.characters = "ABCabc0123!?";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "world/crusher.h"
 
 struct GfxVertexBuffer {
     std::vector<uint8_t> bytes;
@@ -52,3 +53,7 @@ GfxResult GfxDrawIndexedPrimitive(GfxDevice*, GfxPrimitive, uint32_t, uint32_t, 
 }
 GfxTexture* GfxLoadTextureFromFile(GfxDevice*, const char*, int) { return nullptr; }
 void GfxReleaseTexture(GfxTexture*) {}
+
+// The path reader links each path to one of the two crusher records; the crushers' own
+// code (sound, sparks, drawing) stays out of the readers' targets.
+Crusher Crushers[2] = {};

@@ -1,13 +1,15 @@
 #!/bin/sh
-# Builds the fuzz targets of the binary readers (.mdl, .gfd, .dds) with clang and runs
-# each in turn, starting from seeds made by our own writers.
-#   sh scripts/fuzz.sh [SECONDS_EACH] [BUILD_FOLDER]
-# Defaults: 60 seconds each, build-fuzz/. Crashing inputs are kept as
+# Builds the fuzz targets of the binary readers (.mdl, .gfd, .dds, .a) with clang and runs
+# each in turn, starting from seeds made by our own writers and from the scenes of the
+# built game when there are any.
+#   sh scripts/fuzz.sh [SECONDS_EACH] [BUILD_FOLDER] [GAME_FOLDER]
+# Defaults: 60 seconds each, build-fuzz/, build/game/. Crashing inputs are kept as
 # BUILD_FOLDER/crash-<reader>-*; the exit status is non-zero when a target failed.
 set -e
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=${2:-build-fuzz}
+game=${3:-build/game}
 mkdir -p "$out"
 if ! { cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
        cmake --build "$out" -j4; } >"$out/build.log" 2>&1; then
@@ -17,13 +19,19 @@ if ! { cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=R
     exit 1
 fi
 "$out/fuzz_seeds" "$out/seeds"
+for scene in "$game"/Levels/*.a; do
+    [ -f "$scene" ] && cp "$scene" "$out/seeds/scene/generated-$(basename "$scene")"
+done
 status=0
-for reader in mdl gfd dds; do
+for reader in mdl gfd dds scene; do
     target="$out/fuzz_$reader"
     [ -x "$target" ] || continue
     mkdir -p "$out/corpus/$reader"
+    # A scene object takes 500 bytes before its keys: whole level scenes need more room.
+    max_len=8192
+    [ "$reader" = scene ] && max_len=65536
     echo "fuzzing $reader for ${seconds}s"
-    if ! "$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+    if ! "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
             -artifact_prefix="$out/crash-$reader-" "$out/corpus/$reader" "$out/seeds/$reader" \
             2>"$out/$reader.log"; then
         status=1

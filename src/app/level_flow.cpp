@@ -2,6 +2,7 @@
 
 #include "game/bonuses.h"
 #include "game/matching.h"
+#include "game/play_field.h"
 #include "game/ranks.h"
 #include "game/ship.h"
 #include "world/level_table.h"
@@ -26,6 +27,8 @@ void ResetLevelState()
 void ApplyLevelStart(const LevelRecord& record)
 {
     StartLevelProgress(record.numNeeds);
-    ColourCount = record.numColors;
+    // The colour tables hold six colours, and a level needs one at least.
+    ColourCount = record.numColors < 1 ? 1 : record.numColors > MaxBallColours ? MaxBallColours : record.numColors;
+    playField.colourCount = ColourCount;
     ApplyShipLevelStart(record);
 }

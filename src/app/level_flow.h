@@ -13,5 +13,6 @@ extern bool developerWinFlag;  // the level counts as won on the next frame of p
 void ResetLevelState();
 
 // The start of play of a level: the level progress aims at the level's NumNeeds from
-// zero, and random ball colours are drawn from its NumColors.
+// zero, and random ball colours are drawn from its NumColors, kept within 1 .. 6 (the
+// play field takes the same count).
 void ApplyLevelStart(const LevelRecord& record);

@@ -78,9 +78,10 @@ constexpr int MaxTrains = 32;  // a spawn request with 32 trains present is igno
 
 struct PlayField {
     Pusher* trains[MaxTrains];  // compacted, no holes
-    Ball shots;                 // list head: shots.next is the first shot in flight
+    Ball shots;                 // list head: shots.next is the first shot in flight; each
+                                // shot's prev is the node before it (the head for the first)
     GfxVertexBuffer* shadowVertices;  // dynamic; released and made again around a device reset
-    Ball explosions;            // list head of explosion animations
+    Ball explosions;            // list head of explosion animations, in the order they began
     Model* blowModel;           // "BallBlow"
     Model* blowModelWhirl;      // "BallBlow01"
     float followerThreshold;    // 0.6
@@ -120,8 +121,12 @@ void ClearPlayField();
 // A new train wholly behind the start of the path. Nothing when 32 trains exist or the
 // path has no length.
 void SpawnTrain(PathBuffer* path);
+// Frees the train in the slot with its balls (their fish go with them) and lets its
+// flames die out; the later slots move down.
 void RemoveTrain(int slot);
 
+// Whether two nodes of the train overlap: a sliding ball counts at its worldPos, the
+// others at their path point; a node at or past the path's end touches nothing.
 bool BallsTouch(const Pusher* train, const Ball* a, const Ball* b);
 // b becomes joined behind a; a returning b lands (bounces at -300 and is match-tested).
 void JoinBalls(Ball* a, Ball* b);
@@ -133,7 +138,9 @@ void RollBall(const PathBuffer& path, Ball* ball, float newPosition, float oldPo
 // Once per frame in play (nothing while Paused).
 void UpdatePlayField(float dt);
 
-// The end check: refreshes worldPos and lookAhead of every node of an ordinary colour
-// between 0 and 1.02 and sets EndReached when a ball passes 1.005; then the ball
-// removal of the level's end. Drawing runs it every frame; tests run it without a device.
+// The end check: refreshes worldPos and lookAhead of every node between 0 and 1.02 that
+// is not sliding in, and sets EndReached when a ball of an ordinary colour passes 1.005
+// while no ball of its train slides in; then, in that frame or once the level is
+// complete, the balls still behind -0.2 go. Drawing runs it every frame; tests run it
+// without a device.
 void CheckTrainEnds();

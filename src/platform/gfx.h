@@ -286,12 +286,13 @@ int GfxGetMultisampleSamples(GfxDevice* device);
 int GfxCountResetSensitiveObjects(GfxDevice* device);
 
 // Work the device handed to OpenGL since the last GfxResetStats: state changes that
-// reached the driver (a state set to its current value does not count), draws, and
-// vertex and index buffers made.
+// reached the driver (a state set to its current value does not count), draws, the
+// triangles they drew, and vertex and index buffers made.
 struct GfxStats {
     uint32_t stateChanges;
     uint32_t draws;
     uint32_t buffersCreated;
+    uint32_t triangles;
 };
 GfxStats GfxGetStats(GfxDevice* device);
 void GfxResetStats(GfxDevice* device);
@@ -431,8 +432,11 @@ inline constexpr GfxDrawStates GfxPresetUntexturedLitColour{
 
 // Sets every state of the record; unchanged states cost nothing (the state cache).
 void GfxApplyDrawStates(GfxDevice* device, const GfxDrawStates& states);
+// The ambient light of the frame's fixed states; drawing that raises it puts this back.
+constexpr uint32_t GfxFrameAmbient = 0xFFBBBBBB;
+
 // The game's fixed states, set once the device exists and again after every reset:
-// the frame's default draw states, clockwise culling, ambient light 0xFFBBBBBB,
+// the frame's default draw states, clockwise culling, ambient light GfxFrameAmbient,
 // lighting with normalised normals, specular colour from the material, linear filtering
 // on both stages with stage 1 clamped in w, and the two directional lights.
 void GfxApplyFrameDefaults(GfxDevice* device);

@@ -235,6 +235,7 @@ GfxResult GfxDrawPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t startV
     GfxFlushStates(device);
     glDrawArrays(mode, (GLint)startVertex, (GLsizei)count);
     ++device->stats.draws;
+    device->stats.triangles += primitiveCount;
     return GFX_OK;
 }
 
@@ -264,5 +265,6 @@ GfxResult GfxDrawIndexedPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t
     glDrawElementsBaseVertex(mode, (GLsizei)count, GL_UNSIGNED_SHORT, offset + startIndex * 2,
                              (GLint)device->baseVertex);
     ++device->stats.draws;
+    device->stats.triangles += primitiveCount;
     return GFX_OK;
 }

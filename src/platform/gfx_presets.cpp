@@ -31,7 +31,7 @@ void GfxApplyFrameDefaults(GfxDevice* d)
 {
     if (!d) return;
     GfxApplyDrawStates(d, GfxPresetOpaqueTextured);
-    GfxSetRenderState(d, GFX_RS_AMBIENT, 0xFFBBBBBB);
+    GfxSetRenderState(d, GFX_RS_AMBIENT, GfxFrameAmbient);
     GfxSetRenderState(d, GFX_RS_NORMALIZENORMALS, 1);
     GfxSetRenderState(d, GFX_RS_SPECULARMATERIALSOURCE, GFX_MCS_MATERIAL);
     for (int s = 0; s < 2; ++s) {

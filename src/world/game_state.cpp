@@ -8,6 +8,9 @@ float sceneBrightness = 1.0f;
 float sceneBrightnessPhase = 1.0f;
 float sceneBrightnessTarget = 1.0f;
 bool displayModeChangeRequested = false;
+VideoSettingsRecord savedDisplayMode;
+int32_t cursorPointX = 0;
+int32_t cursorPointY = 0;
 
 void ResetFrameState()
 {
@@ -16,4 +19,6 @@ void ResetFrameState()
     slideOffset = 0.0f;
     sceneBrightness = sceneBrightnessPhase = sceneBrightnessTarget = 1.0f;
     displayModeChangeRequested = false;
+    savedDisplayMode = VideoSettingsRecord{};
+    cursorPointX = cursorPointY = 0;
 }

@@ -2,6 +2,10 @@
 // They live for the whole run; other subsystems set them directly.
 #pragma once
 
+#include <cstdint>
+
+#include "profile/settings.h"
+
 enum GameState : int {
     Menu = 0,
     StartLevel = 1,
@@ -20,6 +24,12 @@ extern float sceneBrightness;             // 0.4 .. 1: the light level of the ba
 extern float sceneBrightnessPhase;        // 0 .. 1: read by the scene renderer and the light rays
 extern float sceneBrightnessTarget;       // the value moves towards it; the trains set it
 extern bool displayModeChangeRequested;   // the next frame resets the device
+// The mode to fall back to when resets fail: updated after every successful reset, and by
+// the options just before they ask for a change.
+extern VideoSettingsRecord savedDisplayMode;
+// The mouse in the window's pixels (the screen's in full screen), stored by the frame each
+// frame: the menu picker aims through it.
+extern int32_t cursorPointX, cursorPointY;
 
 // Puts all of them back to their values at the start of the run.
 void ResetFrameState();

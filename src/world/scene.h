@@ -1,57 +1,16 @@
-// Level scenes (".a" files): the objects of a level with their placements and key
-// frames, the two draw lists made from them, and the level record that the frame loop
-// creates, loads, updates and destroys for every level it shows.
+// Levels on screen: the scene read from a level's scene file, the two draw lists made
+// from it, and the level record that the frame loop creates, loads, updates and destroys
+// for every level it shows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/math3d.h"
-#include "world/model_file.h"
+#include "world/scene_file.h"
 
 struct GfxDevice;
 struct GfxTexture;
-struct Model;
-
-constexpr uint32_t SceneFileMagic = 0x02229222;
-
-// 44 bytes in the file: the time in animation frames, then scale, rotation, position.
-struct SceneKey {
-    uint32_t time;
-    float scale[3];  // stored order: the matrix scales y by scale[2] and z by scale[1]
-    Quat rotation;
-    Vec3 position;
-};
-static_assert(sizeof(SceneKey) == 44);
-
-struct SceneObject {
-    Model* model;               // not owned
-    char name[64];
-    char tag[64];
-    char modelName[64];
-    char textureName[260];
-    float keyTime;              // animation frames
-    float modelFrame;
-    int32_t speed;              // frames per second, by the name
-    Mat4 keyMatrix;
-    TransformBlock transform;
-    float flarePhase;           // radians
-    GfxTexture* texture;        // not owned; null when none
-    uint32_t keyCount;
-    uint32_t lastKeyTime;
-    SceneKey* keys;             // owned
-    SceneKey currentKey;        // the interpolated values
-    Mat4 offsetMatrix;          // model's inverse local matrix * placement
-    SceneObject* next;          // owned
-    Mat4 worldMatrix;
-    Mat4 placementMatrix;
-};
-
-struct Scene {
-    uint32_t storedCount;   // as the file says
-    SceneObject* first;     // loaded objects in file order
-    SceneObject* last;
-};
 
 struct SceneNode {
     SceneObject* object;
@@ -65,7 +24,7 @@ struct SceneNodeList {
 };
 
 struct Level {
-    SceneNodeList opaque;
+    SceneNodeList opaque;       // grouped by texture
     SceneNodeList blended;      // far to near
     GfxTexture* particleTexture;
     GfxTexture* explosionTexture;
@@ -82,20 +41,29 @@ struct Level {
 // An empty level: lists empty, shadow camera at rest, caustic step now.
 void InitLevel(Level* level);
 // Reads level n's scene (its Filename in the level table) with its loading-bar frames,
-// builds the draw lists and loads the level's fish. False when n is not in the table or
-// its scene cannot be read; the level is then left empty (no half-built lists).
+// builds the draw lists and spawns the level's fish. False when n is 0 or not in the
+// table, or its scene cannot be read; the level is then left empty (no scene, no lists)
+// and so are the path buffers. Whatever the level (made with InitLevel) held before is
+// destroyed first.
 bool LoadLevel(Level* level, int n);
-// Reads a scene file into scene; models are resolved for level n (n - 80 above 80).
+// Reads the scene file of level n for play: empties both path buffers (the scene's path
+// files fill them again), shows the loading bar at 8 and then after every object (for
+// levels up to 80), and parses the file. For a scene that is not a level (the map's),
+// read the file and call ParseScene without progress instead.
 bool ReadSceneFile(Scene* scene, const char* gamePath, int n);
-// The same from bytes in memory (the fuzz target and tests use it); drawProgress false
-// skips the loading-bar frames.
-bool ParseScene(Scene* scene, const uint8_t* data, size_t size, int n, bool drawProgress);
+// The caustic light's next frame every 50 ms of the tick clock, then the level drawn.
 void UpdateLevel(Level* level, GfxDevice* device, float dt);
+// Frees the scene's objects and the nodes of both lists (models and textures stay in
+// their caches); the level is empty afterwards.
 void DestroyLevel(Level* level);
-void FreeScene(Scene* scene);
 
 // Fish spawning belongs to gameplay: the level load calls this for each fish of the
 // level's groups (set at start-up; null spawns none).
 using LevelFishSpawner = void (*)(const char* model, const char* texture, const float bounds[6],
                                   float scale1, float scale2, int env);
 extern LevelFishSpawner SpawnLevelFish;
+// A level load begins by setting back to 0 the fish rescued in the level, their points
+// and the level's play clock, which gameplay and the level flow own (set at start-up;
+// null resets nothing).
+using LevelCountsResetter = void (*)();
+extern LevelCountsResetter ResetLevelCounts;

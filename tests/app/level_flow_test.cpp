@@ -3,6 +3,7 @@
 #include "app/level_flow.h"
 #include "game/bonuses.h"
 #include "game/matching.h"
+#include "game/play_field.h"
 #include "game/ranks.h"
 #include "game/ship.h"
 #include "world/level_table.h"
@@ -26,6 +27,27 @@ TEST(LevelStart, AimsTheProgressAtTheGoal)
     EXPECT_FALSE(progressState.LevelComplete);
     ResetLevelState();
     progressState.levelGoal = 100;
+}
+
+// The colour count stays within the six colours of the tables, and the play field draws
+// its trains' colours from the same count.
+TEST(LevelStart, KeepsTheColourCountWithinTheColourTables)
+{
+    const int fieldColours = playField.colourCount;
+    struct Case {
+        int numColors, count;
+    } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {4, 4}, {6, 6}, {7, 6}, {40, 6}};
+    for (const Case& c : cases) {
+        LevelRecord record{};
+        record.numColors = c.numColors;
+        record.numNeeds = 10;
+        ApplyLevelStart(record);
+        EXPECT_EQ(ColourCount, c.count) << c.numColors;
+        EXPECT_EQ(playField.colourCount, c.count) << c.numColors;
+    }
+    ResetLevelState();
+    progressState.levelGoal = 100;
+    playField.colourCount = fieldColours;
 }
 
 // Everything a level leaves behind is back to its between-levels value, and the values

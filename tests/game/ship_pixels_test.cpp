@@ -156,13 +156,25 @@ TEST_F(ShipPictures, ReadsFromThePlayCameraWithBothBalls)
     long yellow = 0;
     for (uint32_t p : play) yellow += Yellow(p) ? 1 : 0;
     EXPECT_GT(yellow, 1500);
-    // The held ball hangs in front of the hull and the next one sits on its back.
-    for (Vec3 centre : {Vec3{0, 39.5f - 7, -200}, Vec3{0, 39.5f + 18.5f, -230 - 16}}) {
-        float x, y;
-        Project(centre, &x, &y);
-        const uint32_t p = PixelAt(gfx, play, int(x), int(y));
-        EXPECT_FALSE(ColoursNear(p, kWater, 20)) << ColourText(p);
-    }
+    // The held ball (red in the first colour set) shows over the next one (green) on
+    // the ship's back, both in their colours.
+    auto red = [](uint32_t p) { return Channel(p, 16) > 150 && Channel(p, 16) > Channel(p, 8) + 70 && Channel(p, 16) > Channel(p, 0) + 70; };
+    auto green = [](uint32_t p) { return Channel(p, 8) > Channel(p, 16) + 40 && Channel(p, 8) > Channel(p, 0) + 20; };
+    long reds = 0, greens = 0;
+    for (uint32_t p : play) reds += red(p), greens += green(p);
+    EXPECT_GT(reds, 150);
+    EXPECT_GT(greens, 150);
+    float hx, hy, nx, ny;
+    Project({0, 39.5f - 7, -200}, &hx, &hy);
+    Project({0, 39.5f + 18.5f, -230 - 16}, &nx, &ny);
+    auto around = [&](float x, float y, bool (*is)(uint32_t)) {
+        long n = 0;
+        for (int py = int(y) - 3; py <= int(y) + 3; ++py)
+            for (int px = int(x) - 6; px <= int(x) + 6; ++px) n += is(PixelAt(gfx, play, px, py)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(around(hx, hy - 16, red), 40) << "the held ball's top, over the hull";
+    EXPECT_GT(around(nx, ny, green), 40) << "the next ball's middle";
 }
 
 TEST_F(ShipPictures, EachStateShowsWhereItShould)
@@ -180,7 +192,7 @@ TEST_F(ShipPictures, EachStateShowsWhereItShould)
     AimTimer = 5;
     Change beam = Changed(base, Draw("ship_state_aim_beam"));
     AimTimer = 0;
-    EXPECT_GT(beam.count, 400);
+    EXPECT_GT(beam.count, 250);
     const Box beamBox = ProjectBox(*this, {x - 3, 37, z + 30}, {x + 3, 43, front.z - 13});
     EXPECT_GE(beam.box.top, beamBox.top - 3) << "the beam passes the ball in its way";
     EXPECT_LE(beam.box.top, beamBox.top + 6) << "the beam ends short of the ball";

@@ -549,6 +549,7 @@ TEST_F(ShipPlayTest, ShotsThatMissFlyOutAndAreRemoved)
     record.numColors = 4;
     record.throwSpeed = 1024;
     ApplyShipLevelStart(record);
+    CurrentBall = kYellow;
     SendButton(SDL_BUTTON_LEFT, true);
     NextFrame();
     FireOrSwap();
@@ -566,9 +567,16 @@ TEST_F(ShipPlayTest, ShotsThatMissFlyOutAndAreRemoved)
             z = shot->worldPos.z;
         }
     }
-    // From z = -200 to beyond 400 at 16 a frame.
+    // From z = -200 to beyond 400 at 16 a frame; its explosion goes off where it left.
     EXPECT_EQ(frames, 38);
-    EXPECT_EQ(BallsInUse(), before);
+    const Ball* explosion = playField.explosions.next;
+    ASSERT_NE(explosion, nullptr);
+    EXPECT_EQ(explosion->next, nullptr);
+    EXPECT_EQ(explosion->colour, kYellow);
+    EXPECT_GT(explosion->worldPos.z, 400);
+    EXPECT_LE(explosion->worldPos.z, 400 + 2.6f);
+    EXPECT_EQ(explosion->explosionStyle, 500);
+    EXPECT_EQ(BallsInUse(), before + 1) << "only the explosion is left";
     EXPECT_EQ(Plays("Sound\\Balls_Out.ogg"), 1);
 }
 

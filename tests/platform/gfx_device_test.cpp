@@ -237,6 +237,7 @@ TEST(GfxDevice, StatesSetToTheirValueCostNothing)
     ASSERT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_LIST, 0, 1), GFX_OK);
     GfxStats stats = GfxGetStats(d);
     EXPECT_EQ(stats.draws, 1u);
+    EXPECT_EQ(stats.triangles, 1u);
     EXPECT_EQ(stats.stateChanges, 0u);
     EXPECT_EQ(gGlStateCalls, 0u);
     GfxResetStats(d);
