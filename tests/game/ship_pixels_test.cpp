@@ -283,6 +283,7 @@ TEST_F(ShipPictures, DrawingLeavesTheFrameDefaults)
     } cases[] = {
         {"at rest", [] {}},
         {"joker held", [] { CurrentBall = JokerColour; }},
+        {"joker waiting", [] { NextBall = JokerColour; }},
         {"bomb loaded", [] { BombLoaded = 1; CurrentBall = BombColour; }},
         {"aim beam and rays", [] { AimTimer = 3; ship.whirlLevel = 0.5f; }},
         {"entrance", [] { ship.entering = 1; ship.entranceAngle = 1; }},
