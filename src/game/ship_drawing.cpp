@@ -154,6 +154,33 @@ bool HeldBallShown()
     return gameState == Playing && WhirlpoolShots <= 0;
 }
 
+// A ball-shaped model in the material of a colour; a joker takes its texture by signed
+// add, as in the trains, and its colours may run round it.
+void DrawInBallMaterial(GfxDevice* d, const Mat4& world, const Model* model, int colour, bool scrollJoker)
+{
+    SetBallMaterial(colour, 1, 0);
+    if (colour != JokerColour) {
+        GfxApplyDrawStates(d, GfxPresetOpaqueTextured);
+        DrawModel(d, world, model, 0, false);
+        return;
+    }
+    GfxDrawStates s = GfxPresetOpaqueTextured;
+    s.colorOp = GFX_TOP_ADDSIGNED;
+    GfxApplyDrawStates(d, s);
+    if (scrollJoker) {
+        Mat4 scroll = MatIdentity();
+        scroll.m[2][0] = float(PlatformTicks() % 2000) / 2000.0f;
+        GfxSetTransform(d, GFX_TEXTURE0, scroll);
+        GfxSetStageState(d, 0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
+    }
+    DrawModel(d, world, model, 0, false);
+    if (scrollJoker) {
+        GfxSetStageState(d, 0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_DISABLE);
+        GfxSetTransform(d, GFX_TEXTURE0, MatIdentity());
+    }
+    GfxApplyDrawStates(d, GfxPresetOpaqueTextured);
+}
+
 void DrawHeldBall(GfxDevice* d)
 {
     if (!HeldBallShown()) return;
@@ -166,24 +193,7 @@ void DrawHeldBall(GfxDevice* d)
         DrawModelIf(d, at, ship.bombLed, LedFrame());
         return;
     }
-    if (!ship.ball) return;
-    SetBallMaterial(CurrentBall, 1, 0);
-    if (CurrentBall != JokerColour) {
-        GfxApplyDrawStates(d, GfxPresetOpaqueTextured);
-        DrawModel(d, at, ship.ball, 0, false);
-        return;
-    }
-    // The joker's colours run round it.
-    GfxDrawStates s = GfxPresetOpaqueTextured;
-    s.colorOp = GFX_TOP_ADDSIGNED;
-    GfxApplyDrawStates(d, s);
-    Mat4 scroll = MatIdentity();
-    scroll.m[2][0] = float(PlatformTicks() % 2000) / 2000.0f;
-    GfxSetTransform(d, GFX_TEXTURE0, scroll);
-    GfxSetStageState(d, 0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
-    DrawModel(d, at, ship.ball, 0, false);
-    GfxSetStageState(d, 0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_DISABLE);
-    GfxSetTransform(d, GFX_TEXTURE0, MatIdentity());
+    if (ship.ball) DrawInBallMaterial(d, at, ship.ball, CurrentBall, true);
 }
 
 }  // namespace
@@ -210,11 +220,9 @@ void DrawShip()
 
     DrawAimBeam(d);
 
-    GfxApplyDrawStates(d, GfxPresetOpaqueTextured);
     if (ship.nextSocket) {
-        SetBallMaterial(NextBall, 1, 0);
         const float lift = ship.recoiling ? std::sin(ship.recoilFrame / 10 * kPi) : 0;
-        DrawModel(d, MatMultiply(MatTranslation(0, lift, 0), place), ship.nextSocket, 0, false);
+        DrawInBallMaterial(d, MatMultiply(MatTranslation(0, lift, 0), place), ship.nextSocket, NextBall, false);
     }
     DrawHeldBall(d);
     GfxApplyDrawStates(d, GfxPresetOpaqueTextured);

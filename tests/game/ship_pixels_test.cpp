@@ -252,6 +252,14 @@ TEST_F(ShipPictures, EachStateShowsWhereItShould)
     EXPECT_GE(bomb.box.left, held.left - 3);
     EXPECT_LE(bomb.box.right, held.right + 3);
 
+    // A held joker shows its own colours in the hands.
+    CurrentBall = JokerColour;
+    const Change joker = Changed(base, Draw("ship_state_joker"));
+    CurrentBall = 0;
+    EXPECT_GT(joker.count, 100);
+    EXPECT_GE(joker.box.left, held.left - 3);
+    EXPECT_LE(joker.box.right, held.right + 3);
+
     // With whirlpool strikes loaded, or outside play, the hands are empty.
     CurrentBall = 0;
     WhirlpoolShots = 2;
@@ -275,6 +283,7 @@ TEST_F(ShipPictures, DrawingLeavesTheFrameDefaults)
     } cases[] = {
         {"at rest", [] {}},
         {"joker held", [] { CurrentBall = JokerColour; }},
+        {"joker waiting", [] { NextBall = JokerColour; }},
         {"bomb loaded", [] { BombLoaded = 1; CurrentBall = BombColour; }},
         {"aim beam and rays", [] { AimTimer = 3; ship.whirlLevel = 0.5f; }},
         {"entrance", [] { ship.entering = 1; ship.entranceAngle = 1; }},
