@@ -209,6 +209,8 @@ TEST(RendererPasses, DrawCountsAndTimesPerObject)
     SceneObject* jelly = f.AddBlended("BlueJelly", box, grey, {0, 0, 200});
     SceneObject* nearer = f.AddBlended("Weed2", box, grey, {0, 0, 200});
     SceneObject* ice = f.AddBlended("E6IceWall", box, grey, {0, 0, 100});
+    // A loop long enough for the key clocks to run (a loop of length 0 holds them).
+    gem->lastKeyTime = jelly->lastKeyTime = 1000;
     f.DrawFrame(0.02f, true);
 
     // Shadow pass (time 0, no floor), then the frame's passes in list order.
