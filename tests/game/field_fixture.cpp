@@ -31,6 +31,8 @@ void FieldTest::SetUp()
     playField.colourCount = 4;
     Paused = false;
     Score = 0;
+    // No fish bubble rises unless a case asks for one: a bubble widens its ball.
+    playField.fishCooldown = 1e9f;
     SeedGameRandom(5);
 }
 
