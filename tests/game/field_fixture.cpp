@@ -8,6 +8,7 @@
 #include "audio/audio_device.h"
 #include "audio/sound_bank.h"
 #include "game/bonuses.h"
+#include "game/fish.h"
 #include "game/matching.h"
 #include "game/play_field.h"
 #include "game/ranks.h"
@@ -38,6 +39,8 @@ void FieldTest::SetUp()
 
 void FieldTest::TearDown()
 {
+    ClearBonuses();
+    ClearFish(&levelFish, -1);
     ResetPlayFieldFixture();
     ResetBonusValues();
     WhirlpoolShots = savedWhirlpoolShots;
