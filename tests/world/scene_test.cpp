@@ -609,3 +609,22 @@ TEST_F(GameLevelTest, TheMenuBackgroundSceneLoadsWithTheModelsOfTheFirstChapter)
     EXPECT_EQ(level.levelNumber, 81);
     EXPECT_NE(level.scene.first, nullptr);
 }
+
+TEST_F(GameLevelTest, TheMapSceneReadsWholeFromTheCommonModels)
+{
+    if (!GameFileExists("Levels\\Mini.a")) GTEST_SKIP() << "the map's scene is not built yet";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadGameFile("Levels\\Mini.a", &bytes));
+    Scene scene{};
+    ASSERT_TRUE(ParseScene(&scene, bytes.data(), bytes.size(), 0, nullptr));
+    uint32_t loaded = 0, checkPoints = 0;
+    for (const SceneObject* o = scene.first; o; o = o->next) {
+        ++loaded;
+        checkPoints += std::strncmp(o->name, "CheckPoint", 10) == 0;
+        EXPECT_EQ(std::strncmp(o->model->cacheKey, "Models\\Common\\", 14), 0) << o->name;
+    }
+    EXPECT_EQ(loaded, scene.storedCount) << "every object's model is found";
+    EXPECT_GT(checkPoints, 0u);
+    EXPECT_EQ(PathFileCount, 0);
+    FreeScene(&scene);
+}
