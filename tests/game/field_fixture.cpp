@@ -8,6 +8,7 @@
 #include "audio/audio_device.h"
 #include "audio/sound_bank.h"
 #include "game/bonuses.h"
+#include "game/fish.h"
 #include "game/matching.h"
 #include "game/play_field.h"
 #include "game/ranks.h"
@@ -39,6 +40,10 @@ void FieldTest::SetUp()
 void FieldTest::TearDown()
 {
     ResetPlayFieldFixture();
+    // Matches throw bonuses and free fish; neither may outlive the case.
+    ClearBonuses();
+    FreeFishList(&levelFish);
+    ResetFishCounts();
     ResetBonusValues();
     WhirlpoolShots = savedWhirlpoolShots;
     levelRecord = savedRecord;
