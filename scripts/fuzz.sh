@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds the fuzz targets of the binary readers (.mdl, .gfd, .dds, .a) with clang and runs
-# each in turn, starting from seeds made by our own writers and from the scenes of the
-# built game when there are any.
+# Builds the fuzz targets of the binary readers (.mdl, .gfd, .dds, .a) and the menu
+# description with clang and runs each in turn, starting from seeds made by our own writers
+# and from the scenes and the menu description of the built game when there are any.
 #   sh scripts/fuzz.sh [SECONDS_EACH] [BUILD_FOLDER] [GAME_FOLDER]
 # Defaults: 60 seconds each, build-fuzz/, build/game/. Crashing inputs are kept as
 # BUILD_FOLDER/crash-<reader>-*; the exit status is non-zero when a target failed.
@@ -11,6 +11,9 @@ seconds=${1:-60}
 out=${2:-build-fuzz}
 game=${3:-build/game}
 mkdir -p "$out"
+# The menu description's target works in a folder of its own: the paths it is given must
+# not depend on the current folder.
+out=$(cd "$out" && pwd)
 if ! { cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
        cmake --build "$out" -j4; } >"$out/build.log" 2>&1; then
     # The targets compile the readers with a memory-only device (fuzz/memory_device.cpp):
@@ -22,14 +25,24 @@ fi
 for scene in "$game"/Levels/*.a; do
     [ -f "$scene" ] && cp "$scene" "$out/seeds/scene/generated-$(basename "$scene")"
 done
+# The shipped menu description, and its first two forms alone, a seed small enough to
+# mutate quickly.
+mkdir -p "$out/seeds/gui"
+if [ -f "$game/Data/GUI.xml" ]; then
+    cp "$game/Data/GUI.xml" "$out/seeds/gui/"
+    awk '{ print } /<\/Form>/ && ++n == 2 { print "</GUI>"; exit }' "$game/Data/GUI.xml" \
+        >"$out/seeds/gui/first-forms.xml"
+fi
 status=0
-for reader in mdl gfd dds scene; do
+for reader in mdl gfd dds scene gui; do
     target="$out/fuzz_$reader"
     [ -x "$target" ] || continue
     mkdir -p "$out/corpus/$reader"
     # A scene object takes 500 bytes before its keys: whole level scenes need more room.
     max_len=8192
     [ "$reader" = scene ] && max_len=65536
+    # Room for the whole shipped description.
+    [ "$reader" = gui ] && max_len=12288
     echo "fuzzing $reader for ${seconds}s"
     if ! "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
             -artifact_prefix="$out/crash-$reader-" "$out/corpus/$reader" "$out/seeds/$reader" \

@@ -15,6 +15,7 @@ void ResetLevelState()
 {
     ResetBonusValues();
     ClearHeldBalls();
+    ResetShipLevelValues();
     ResetLevelScoring();
     ResetLevelProgress();
     ResetColourCount();
@@ -29,4 +30,5 @@ void ApplyLevelStart(const LevelRecord& record)
     // The colour tables hold six colours, and a level needs one at least.
     ColourCount = record.numColors < 1 ? 1 : record.numColors > MaxBallColours ? MaxBallColours : record.numColors;
     playField.colourCount = ColourCount;
+    ApplyShipLevelStart(record);
 }

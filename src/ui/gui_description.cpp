@@ -25,15 +25,15 @@ void CopyElementText(const TiXmlElement* element, const char* fallback, char* ou
     CopyText(out, outSize, text ? text : fallback);
 }
 
-// FontSize: a decimal number as "%lf" reads it; anything that is not a finite number
-// keeps the default.
+// FontSize: a decimal number as "%lf" reads it; anything that is not a number a float
+// holds keeps the default.
 void ReadFontSize(const TiXmlElement* element, float* size)
 {
     const char* text = element->Attribute("FontSize");
     if (!text) return;
     char* end = nullptr;
     double value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value) || std::fabs(value) > 1e6) return;
+    if (end == text || !std::isfinite(float(value))) return;
     *size = float(value);
 }
 

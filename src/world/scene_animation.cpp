@@ -21,11 +21,11 @@ Mat4 KeyValuesMatrix(const SceneKey& key)
 }
 
 // A clock that runs round a loop of the given length; a step longer than the loop still
-// lands inside it. A loop of length 0 holds the clock at 0.
+// lands inside it. Without a loop (keys that all lie at 0, a model without frames) there
+// is nothing to wrap round: the clock runs on, and nothing reads it.
 float WrapClock(float clock, float loop)
 {
-    if (!(loop > 0)) return 0;
-    if (clock >= loop) clock = std::fmod(clock, loop);
+    if (loop > 0 && clock >= loop) clock = std::fmod(clock, loop);
     return clock;
 }
 

@@ -10,9 +10,11 @@
 #include "game/matching.h"
 #include "game/play_field.h"
 #include "game/ranks.h"
+#include "game/train_drawing.h"
 #include "support/play_field_fixture.h"
 #include "world/crusher.h"
 #include "world/model_file.h"
+#include "world/particles.h"
 #include "world/paths.h"
 #include "world/text.h"
 
@@ -358,9 +360,17 @@ TEST_F(ScoringTest, ARedShotBetweenTwoRedsIsWorth180WithTheRunOfThreeSound)
     Pusher* train = MakeTrain(&PathBuffers[0], {1, 0, 0, 2}, 0.5f);
     train->mayFollow = 0;
     Ball* shot = ShotBeside(NodeAt(train, 2), -8, 0);
+    shot->trailEmitter = AddGameplayEmitter(EffectShotTrail, shot->worldPos, nullptr);
+    const Emitter* trail = FindEmitter(&particleList, shot->trailEmitter);
+    ASSERT_NE(trail, nullptr);
+    const int emitters = particleList.count;
     InsertShot(shot, NodeAt(train, 2), train);
     EXPECT_EQ(TrainColours(train), (std::vector<int>{1, 0, 0, 0, 2}));
+    // The trail dies out; a puff of sand marks the hit.
+    EXPECT_TRUE(trail->oneShot && trail->stopped);
+    EXPECT_EQ(particleList.count, emitters + 1);
     for (int i = 0; i < 10 && Score == 0; ++i) Step(0.02f);
+    EXPECT_EQ(particleList.count, emitters + 1 + 3 * 2);  // two bursts for every ball
     EXPECT_EQ(Score, 180);
     EXPECT_EQ(ComboCount, 1);
     EXPECT_NEAR(ComboTimer, 2.9f, 1e-5f);

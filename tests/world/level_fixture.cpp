@@ -42,17 +42,7 @@ void RecordingDraw(SceneObject* o, GfxDevice* d, float dt)
         r.texture1Matrix = GfxGetTransform(d, GFX_TEXTURE1);
         recording->draws.push_back(r);
     }
-    const uint32_t before = GfxGetStats(d).draws;
     AnimateAndDraw(o, d, dt);
-    // Until scene animation draws objects itself, the recorder plays its part: the
-    // clocks advance by dt and the model is drawn at the object's matrix, slid.
-    if (GfxGetStats(d).draws == before && o->model) {
-        o->keyTime += dt * float(o->speed);
-        o->modelFrame += dt * float(o->speed);
-        if (o->model->frameCount && o->modelFrame >= float(o->model->frameCount))
-            o->modelFrame -= float(o->model->frameCount);
-        DrawModel(d, o->worldMatrix, o->model, int(o->modelFrame), true);
-    }
 }
 
 void Append(SceneNodeList* list, SceneNode* node)
@@ -162,11 +152,14 @@ SceneObject* LevelFixture::AddObject(SceneNodeList* list, const char* name, cons
     CopyText(o.modelName, sizeof o.modelName, model ? model->name : "");
     o.texture = texture;
     o.speed = 30;
-    SceneKey& key = keys.emplace_back();
-    key = SceneKey{0, {1, 1, 1}, QuatIdentity(), at};
-    o.keys = &key;
-    o.keyCount = 1;
-    o.currentKey = key;
+    // Two keys: the object stays at the first, while its key clock runs round 1000 frames.
+    SceneKey* pair = keys.emplace_back().keys;
+    pair[0] = SceneKey{0, {1, 1, 1}, QuatIdentity(), at};
+    pair[1] = SceneKey{1000, {1, 1, 1}, QuatIdentity(), at};
+    o.keys = pair;
+    o.keyCount = 2;
+    o.lastKeyTime = 1000;
+    o.currentKey = pair[0];
     o.transform.scale[0] = o.transform.scale[1] = o.transform.scale[2] = 1;
     o.transform.rotation = QuatIdentity();
     o.keyMatrix = o.worldMatrix = MatTranslation(at.x, at.y, at.z);

@@ -39,7 +39,10 @@ struct LevelFixture {
     std::vector<Model*> models;
     std::vector<GfxTexture*> textures;
     std::deque<SceneObject> objects;
-    std::deque<SceneKey> keys;
+    struct KeyPair {
+        SceneKey keys[2];
+    };
+    std::deque<KeyPair> keys;
     std::deque<SceneNode> nodes;
     Level level;
     std::vector<DrawRecord> draws;  // every scene-object draw of the renderer, in order
@@ -54,7 +57,7 @@ struct LevelFixture {
     Model* AddModel(const char* name, const std::vector<Mesh>& frames, int32_t type = 0);
     Model* AddModel(const char* name, const Mesh& mesh, int32_t type = 0) { return AddModel(name, std::vector<Mesh>{mesh}, type); }
     GfxTexture* SolidTexture(uint32_t argb);
-    // A one-key scene object at `at`, appended to the opaque or the blended list.
+    // A scene object standing at `at`, appended to the opaque or the blended list.
     SceneObject* AddObject(SceneNodeList* list, const char* name, const char* tag, Model* model,
                            GfxTexture* texture, Vec3 at);
     SceneObject* AddOpaque(const char* name, const char* tag, Model* model, GfxTexture* texture, Vec3 at)

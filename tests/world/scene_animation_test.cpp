@@ -147,10 +147,11 @@ TEST(SceneAnimation, AStepLongerThanTheLoopWrapsRoundIt)
 
 TEST(SceneAnimation, KeysThatGoNowhereCannotCarryTheObjectAway)
 {
-    // Three keys all at time 0: a loop of no length is a still object.
+    // Three keys all at time 0: a loop of no length is a still object, however far its
+    // clock has run.
     Animated still("still", {{0, {1, 2, 3}}, {0, {100, 0, 0}}, {0, {200, 0, 0}}});
     still.Run(2, 0.05f);
-    EXPECT_EQ(still.object.keyTime, 0);
+    EXPECT_NEAR(still.object.keyTime, 60, 1e-3f);
     ExpectAt(still.Where(), {1, 2, 3}, "all keys at 0");
 
     // Past the last key the blend runs between the first two and stops at the second.

@@ -15,6 +15,7 @@
 #include "platform/gfx.h"
 #include "platform/plain_text.h"
 #include "platform/system.h"
+#include "support/fake_clock.h"
 #include "support/gfx_fixture.h"
 #include "support/test_support.h"
 #include "support/world_reset.h"
@@ -193,6 +194,10 @@ TEST_F(SceneTest, AnObjectStartsAtItsFirstKeyWithItsModelPlacedAndItsTexture)
         key.position[2] = 7;
         o.keys.push_back(key);
     }
+    // The model's animation starts at a random frame, so that copies do not move in step.
+    SeedGameRandom(11);
+    const float startFrame = GameRandomUnit() * 5;
+    SeedGameRandom(11);
     Scene scene{};
     ASSERT_TRUE(Parse(EncodeScene({o}), &scene));
     ASSERT_NE(scene.first, nullptr);
@@ -211,8 +216,7 @@ TEST_F(SceneTest, AnObjectStartsAtItsFirstKeyWithItsModelPlacedAndItsTexture)
     EXPECT_EQ(s.keys[1].time, 40u);
     EXPECT_EQ(s.speed, 10);
     EXPECT_EQ(s.keyTime, 0.0f);
-    EXPECT_GE(s.modelFrame, 0.0f);
-    EXPECT_LT(s.modelFrame, 5.0f);
+    EXPECT_EQ(s.modelFrame, startFrame);
     EXPECT_EQ(s.flarePhase, 0.0f);
 
     // Placement: z scaled by the second stored value, moved to x 30.
@@ -496,14 +500,28 @@ TEST_F(SceneTest, AFishGroupOfMoreFishThanThePoolHoldsIsClamped)
 
 TEST_F(SceneTest, TheCausticLightStepsAfter50MillisecondsAndWrapsAt32)
 {
-    // No scene: only the caustic clock runs.
-    level.causticFrame = 30;
-    for (int expected : {31, 0, 1}) {
-        level.lastCausticStep = PlatformTicks() - 1000;
-        UpdateLevel(&level, gfx.device, 0.02f);
-        EXPECT_EQ(level.causticFrame, expected);
-        EXPECT_LE(PlatformTicks() - level.lastCausticStep, 50u);
-    }
+    FakeClock clock;
+    InitLevel(&level);  // its last step: now
+    UpdateLevel(&level, gfx.device, 0.02f);  // no scene: only the caustic clock runs
+    EXPECT_EQ(level.causticFrame, 0);
+    clock.Advance(50);
+    UpdateLevel(&level, gfx.device, 0.02f);
+    EXPECT_EQ(level.causticFrame, 0) << "50 ms is not more than 50";
+    clock.Advance(1);
+    UpdateLevel(&level, gfx.device, 0.02f);
+    EXPECT_EQ(level.causticFrame, 1);
+    EXPECT_EQ(level.lastCausticStep, clock.ticks);
+    // Counted from the step, not from the clock's last reading; one step per update
+    // however long the frame was.
+    clock.Advance(30);
+    UpdateLevel(&level, gfx.device, 0.02f);
+    clock.Advance(30);
+    UpdateLevel(&level, gfx.device, 0.02f);
+    EXPECT_EQ(level.causticFrame, 2);
+    level.causticFrame = 31;
+    clock.Advance(5000);
+    UpdateLevel(&level, gfx.device, 0.02f);
+    EXPECT_EQ(level.causticFrame, 0);
 }
 
 TEST_F(SceneTest, DestroyingALevelEmptiesItAndALevelCanBeLoadedAgain)
