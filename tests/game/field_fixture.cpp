@@ -42,6 +42,10 @@ void FieldTest::TearDown()
     ClearBonuses();
     ClearFish(&levelFish, -1);
     ResetPlayFieldFixture();
+    // Matches throw bonuses and free fish; neither may outlive the case.
+    ClearBonuses();
+    FreeFishList(&levelFish);
+    ResetFishCounts();
     ResetBonusValues();
     WhirlpoolShots = savedWhirlpoolShots;
     levelRecord = savedRecord;

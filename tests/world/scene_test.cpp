@@ -484,6 +484,20 @@ TEST_F(SceneTest, TheLoadSpawnsEveryFishOfTheLevelAndResetsTheLevelCounts)
     EXPECT_EQ(spawnedFish, 5);
 }
 
+TEST_F(SceneTest, AFishGroupOfMoreFishThanThePoolHoldsIsClamped)
+{
+    Model("Models\\Common\\Rock", Mesh(0));
+    Table("<LEVEL Filename=\"fish.a\">7"
+          "<FISH Model=\"Reef\" Texture=\"reef.dds\" Num=\"2000000000\" Scale1=\"50\" Bounds=\"0 0 0 1 1 1\"/>"
+          "<FISH Model=\"Shrimp\" Texture=\"shrimp.dds\" Num=\"-5\" Scale1=\"50\" Bounds=\"0 0 0 1 1 1\"/>"
+          "</LEVEL>\n");
+    SceneFile("Levels\\fish.a", {Object("rock", "Rock")});
+    SpawnLevelFish = RecordFish;
+    spawnedFish = 0;
+    ASSERT_TRUE(LoadLevel(&level, 7));
+    EXPECT_EQ(spawnedFish, MaxFishPerGroup);
+}
+
 TEST_F(SceneTest, TheCausticLightStepsAfter50MillisecondsAndWrapsAt32)
 {
     FakeClock clock;
