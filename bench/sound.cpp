@@ -101,6 +101,7 @@ void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
 namespace {
 
 std::string folder;
+const int kMixedEffects = 8;
 
 void WriteTone(const std::string& path, int frames, int channels)
 {
@@ -124,6 +125,7 @@ bool SetUpSounds()
     if (ec || !std::filesystem::create_directory(sound, ec)) return false;
     WriteTone(sound + "/Click.ogg", 4000, 1);
     WriteTone(sound + "/Tick.ogg", 400, 1);
+    for (int i = 0; i < kMixedEffects; ++i) WriteTone(sound + "/Mixed" + std::to_string(i) + ".ogg", 300 + 50 * i, 1);
     WriteTone(sound + "/Music.ogg", 22050 * 20, 2);
     return InitAudioLoopback(22050);
 }
@@ -178,6 +180,45 @@ void BM_PlayAndCollectPreloadedEffect(benchmark::State& state)
     state.counters["game_allocations"] = double(ownAllocated) / double(plays);
 }
 BENCHMARK(BM_PlayAndCollectPreloadedEffect);
+
+// A frame's worth of different effects, each twice at once (two hits, two explosions),
+// played and collected over and over: the effects come back to the same sources, and
+// the counts show whether a play still has to give a source another buffer.
+void BM_PlayAndCollectMixedEffects(benchmark::State& state)
+{
+    char names[kMixedEffects][32];
+    for (int i = 0; i < kMixedEffects; ++i) {
+        std::snprintf(names[i], sizeof names[i], "Sound\\Mixed%d.ogg", i);
+        PlaySound(names[i], 0);  // the preloads
+    }
+    std::vector<int16_t> mix(2 * 1000);
+    RenderAudio(mix.data(), 1000);
+    CollectFinishedSounds();
+    uint64_t allocated = 0, ownAllocated = 0, plays = 0, failed = 0;
+    for (auto _ : state) {
+        allocations = gameAllocations = 0;
+        counting = true;
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < kMixedEffects; ++i) failed += !PlaySound(names[i], 1.0f);
+        counting = false;
+        uint64_t playAllocations = allocations, playGameAllocations = gameAllocations;
+        state.PauseTiming();
+        RenderAudio(mix.data(), 1000);
+        state.ResumeTiming();
+        allocations = gameAllocations = 0;
+        counting = true;
+        CollectFinishedSounds();
+        counting = false;
+        allocated += playAllocations + allocations;
+        ownAllocated += playGameAllocations + gameAllocations;
+        plays += 2 * kMixedEffects;
+    }
+    if (failed) state.SkipWithError("a play failed");
+    state.counters["allocations"] = double(allocated) / double(plays);
+    state.counters["game_allocations"] = double(ownAllocated) / double(plays);
+    state.SetItemsProcessed(static_cast<int64_t>(plays));
+}
+BENCHMARK(BM_PlayAndCollectMixedEffects);
 
 void BM_RefillMusicStream(benchmark::State& state)
 {
