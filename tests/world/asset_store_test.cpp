@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,7 +84,9 @@ TEST(LoadModel, CachesByPathWithoutRegardToCase)
     EXPECT_EQ(rock->next, weed);
     EXPECT_EQ(Assets.lastModel, weed);
 
-    // Paths holding Path1 or Path2 (with this case) are read anew on every request.
+    // Paths holding Path1 or Path2 (with this case) are read anew on every request; the
+    // new reading takes the old one's place in the cache, so loading level after level
+    // does not grow it.
     struct Case {
         const char* path;
         bool cached;
@@ -92,11 +95,20 @@ TEST(LoadModel, CachesByPathWithoutRegardToCase)
         {"Models\\Common\\Path2Marker", false},
         {"Models\\Common\\path2marker2", true},
     };
+    auto entriesOf = [](const char* path) {
+        int n = 0;
+        for (Model* m = Assets.models; m; m = m->next) n += std::strcmp(m->cacheKey, path) == 0;
+        return n;
+    };
     for (const Case& c : cases) {
         install.WriteMarker(c.path);
         Model* first = LoadModel(c.path);
         ASSERT_NE(first, nullptr) << c.path;
-        EXPECT_EQ(LoadModel(c.path) == first, c.cached) << c.path;
+        Model* second = LoadModel(c.path);
+        ASSERT_NE(second, nullptr) << c.path;
+        EXPECT_EQ(second == first, c.cached) << c.path;
+        EXPECT_EQ(entriesOf(c.path), 1) << c.path;
+        EXPECT_EQ(Assets.lastModel->next, nullptr);
     }
 
     ShutdownAssetStore();
