@@ -58,21 +58,15 @@ Model* LoadModel(const char* path)
         return nullptr;
     }
     std::strcpy(model->cacheKey, path);
-    // A path file read again replaces its earlier entry, so that level after level the
-    // cache keeps one model per path file instead of growing. Nothing holds path models:
-    // scenes drop them as soon as their points are in the path buffers.
-    if (pathFile) {
-        Model* before = nullptr;
-        for (Model* m = Assets.models; m; before = m, m = m->next)
+    // A path file read again has refilled the path buffers; the cache keeps its first
+    // reading, so that level after level it holds one model per path file instead of
+    // growing, and a model handed out earlier stays valid.
+    if (pathFile)
+        for (Model* m = Assets.models; m; m = m->next)
             if (SameTextIgnoringCase(m->cacheKey, path)) {
-                model->next = m->next;
-                if (before) before->next = model;
-                else Assets.models = model;
-                if (Assets.lastModel == m) Assets.lastModel = model;
-                DestroyModel(m);
-                return model;
+                DestroyModel(model);
+                return m;
             }
-    }
     if (Assets.lastModel) Assets.lastModel->next = model;
     else Assets.models = model;
     Assets.lastModel = model;
