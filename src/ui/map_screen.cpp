@@ -39,3 +39,4 @@ void MapHover(const Mat4&) {}
 void ReleaseMapBuffers() {}
 void RecreateMapBuffers() {}
 void FreeMapScreen() {}
+void ScareMapFish(Vec3, Vec3) {}
