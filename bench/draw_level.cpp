@@ -1,10 +1,11 @@
 // One whole frame of the first level at 800 x 600, offscreen on llvmpipe: the shadow
 // pass, the level's five passes, the play field with two trains of 60 balls, the
 // particles (ambient bubbles, the crushers' sparks, the pushers' flames) and the crusher
-// flames; finished on the device before the clock stops. Reported beside the time:
-// frames per second, the 50th and 99th percentile frame times, and per frame the draw
-// calls, state changes, triangles and heap allocations (all of the process, and those
-// called from the game's own code).
+// flames; finished on the device and presented before the clock stops. Reported beside
+// the time: frames per second, the 50th and 99th percentile frame times, and per frame
+// the draw calls, state changes, triangles and heap allocations from the shadow pass to
+// the finished picture (all of the process, most of them the software rasteriser's, and
+// those called from the game's own code).
 #include <benchmark/benchmark.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -117,22 +118,27 @@ constexpr float kStep = 0.016f;
 // The level's moving things in the shadow map: here the balls.
 void DrawBallCasters(GfxDevice*, const Mat4& shadowView) { DrawBallShadows(shadowView); }
 
-// A train of the level on each path, its front ball well along, at rest.
+// Two trains: one on each path of a two-path level; on a level of one path the second
+// waits right behind the first, as a new train does. Their balls stay where they are put.
 void PlaceTrains()
 {
     levelRecord.numBallsInTrain = kBallsPerTrain;
     playField.colourCount = 5;
-    for (int p = 0; p < 2; ++p) {
+    float front[2] = {0.95f, 0.95f};
+    for (int t = 0; t < 2; ++t) {
+        const int p = PathFileCount > 1 ? t : 0;
         PathBuffer* path = &PathBuffers[p];
         if (!(path->totalLength > 0)) continue;
+        const int before = playField.trainCount;
         SpawnTrain(path);
-        if (playField.trainCount == 0) continue;
+        if (playField.trainCount == before) continue;
         Pusher* train = playField.trains[playField.trainCount - 1];
-        Ball* front = train;
-        while (front->next) front = front->next;
-        const float shift = 0.75f - front->position;
+        Ball* last = train;
+        while (last->next) last = last->next;
+        const float shift = front[p] - last->position;
         for (Ball* b = train; b; b = b->next) b->position += shift;
         PropagateFrom(train, train);
+        front[p] = train->position - 26 / path->totalLength;
     }
 }
 
@@ -226,9 +232,13 @@ void BM_DrawLevel(benchmark::State& state)
         state.SkipWithError("no offscreen device, or no Levels\\Level01.a in the game folder");
         return;
     }
-    // Warm up: textures reach the driver, the caches fill.
+    // Warm up: textures reach the driver and it compiles its code for every state
+    // combination the frame uses (the driver's compiler allocates, through string code of
+    // this program, so it must be done before counting). The flares twinkle once in it.
+    for (SceneNode* n = stage.level.blended.first; n; n = n->next)
+        if (n->object->model && (n->object->model->type & ModelBitFlare)) n->object->flarePhase = 0;
     uint32_t pixel = 0;
-    for (int i = 0; i < 20; ++i) DrawOneFrame(&stage);
+    for (int i = 0; i < 60; ++i) DrawOneFrame(&stage);
     GfxReadPixels(stage.device, 400, 300, 1, 1, &pixel);
 
     constexpr int kMaxSamples = 1 << 16;
@@ -236,14 +246,17 @@ void BM_DrawLevel(benchmark::State& state)
     int sampleCount = 0;
     GfxStats totals = {};
     allocations = gameAllocations = 0;
-    counting = true;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        counting = true;
         GfxResetStats(stage.device);
         DrawOneFrame(&stage);
         // Reading one pixel waits for the frame to be finished.
         GfxReadPixels(stage.device, 400, 300, 1, 1, &pixel);
         GfxStats stats = GfxGetStats(stage.device);
+        // The copy to the window is the driver's; its blit compiles code now and then
+        // (through string code of this program), so it is timed but not counted.
+        counting = false;
         GfxPresent(stage.device);
         auto end = std::chrono::steady_clock::now();
         totals.draws += stats.draws;
@@ -252,7 +265,6 @@ void BM_DrawLevel(benchmark::State& state)
         if (sampleCount < kMaxSamples)
             samples[sampleCount++] = std::chrono::duration<double, std::milli>(end - start).count();
     }
-    counting = false;
     benchmark::DoNotOptimize(pixel);
     const double frames = double(state.iterations());
     std::sort(samples, samples + sampleCount);

@@ -11,7 +11,7 @@
 #include "world/particles.h"
 #include "world/renderer.h"
 
-// Set up once at start-up and kept for the whole run.
+// Set up once at start-up and kept for the whole run; ResetCrushers gives back the start.
 Crusher Crushers[2] = {};
 
 namespace {

@@ -14,6 +14,7 @@
 #include "world/scene.h"
 #include "world/scene_animation.h"
 
+// For the whole run; ResetRenderer gives back the start values (ReleaseShadowMap the map).
 ShadowMap shadowMap = {};               // a device object: released around resets
 GfxTexture* causticTextures[32] = {};   // loaded once by start-up
 bool anisotropyAvailable = false;       // set with the device
@@ -319,6 +320,8 @@ void ResetRenderer()
     anisotropyAvailable = false;
     crusherPresent[0] = crusherPresent[1] = false;
     finalAnimation = 0;
+    DrawShadowCasters = nullptr;
+    DrawSceneObject = AnimateAndDraw;
 }
 
 bool CreateShadowMap(GfxDevice* device)

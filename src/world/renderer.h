@@ -34,8 +34,9 @@ extern float finalAnimation;             // above 0 during the final level's end
 // Loads the 32 caustic frames through the asset store; false when any is missing (that
 // frame then shows no caustics).
 bool LoadCausticTextures();
-// Forgets the caustic textures, the flags and the ending counter (the run's start
-// values); the shadow map is released separately, with the device.
+// Forgets the caustic textures, the flags, the ending counter and the drawers set at
+// start-up (the run's start values); the shadow map is released separately, with the
+// device.
 void ResetRenderer();
 
 // The game's moving things drawn into the shadow map (bonuses, fish, the ship, the balls),

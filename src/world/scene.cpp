@@ -121,7 +121,7 @@ void SpawnFishGroups(const LevelRecord& record)
     if (!SpawnLevelFish) return;
     for (int g = 0; g < record.fishGroupCount; ++g) {
         const FishGroup& group = record.fishGroups[g];
-        for (int i = 0; i < group.count; ++i)
+        for (int i = 0; i < group.count && i < MaxFishPerGroup; ++i)
             SpawnLevelFish(group.modelName, group.textureName, group.bounds, group.scale1,
                            group.scale2, record.env);
     }

@@ -62,6 +62,8 @@ void DestroyLevel(Level* level);
 using LevelFishSpawner = void (*)(const char* model, const char* texture, const float bounds[6],
                                   float scale1, float scale2, int env);
 extern LevelFishSpawner SpawnLevelFish;
+// A group's fish count beyond this is clamped: gameplay's fish pool holds no more.
+constexpr int MaxFishPerGroup = 2048;
 // A level load begins by setting back to 0 the fish rescued in the level, their points
 // and the level's play clock, which gameplay and the level flow own (set at start-up;
 // null resets nothing).

@@ -8,6 +8,7 @@
 #include "audio/audio_device.h"
 #include "audio/sound_bank.h"
 #include "game/bonuses.h"
+#include "game/fish.h"
 #include "game/matching.h"
 #include "game/play_field.h"
 #include "game/ranks.h"
@@ -31,12 +32,20 @@ void FieldTest::SetUp()
     playField.colourCount = 4;
     Paused = false;
     Score = 0;
+    // No fish bubble rises unless a case asks for one: a bubble widens its ball.
+    playField.fishCooldown = 1e9f;
     SeedGameRandom(5);
 }
 
 void FieldTest::TearDown()
 {
+    ClearBonuses();
+    ClearFish(&levelFish, -1);
     ResetPlayFieldFixture();
+    // Matches throw bonuses and free fish; neither may outlive the case.
+    ClearBonuses();
+    FreeFishList(&levelFish);
+    ResetFishCounts();
     ResetBonusValues();
     WhirlpoolShots = savedWhirlpoolShots;
     levelRecord = savedRecord;

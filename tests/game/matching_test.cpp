@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "field_fixture.h"
+#include "game/bonuses.h"
+#include "game/fish.h"
 #include "game/matching.h"
 #include "game/play_field.h"
 #include "game/ranks.h"
@@ -51,6 +54,13 @@ int IndexOf(Pusher* train, const Ball* ball)
     for (Ball* b = train->next; b; b = b->next, ++i)
         if (b == ball) return i;
     return -1;
+}
+
+int BonusCount()
+{
+    int n = 0;
+    for (const Bonus* b = firstBonus; b; b = b->next) ++n;
+    return n;
 }
 
 bool Contains(const std::vector<std::string>& texts, const std::string& text)
@@ -422,9 +432,50 @@ TEST_F(ScoringTest, EachExplosionOfAComboRaisesItsSoundPointsAndWindow)
         if (s.comboText) {
             EXPECT_TRUE(Contains(texts, s.comboText));
         }
+        // The third explosion throws a bonus of a combo's kinds towards the ship.
+        EXPECT_EQ(BonusCount(), combo >= 3 ? 1 : 0);
+        if (combo == 3) {
+            ASSERT_NE(firstBonus, nullptr);
+            EXPECT_NE(firstBonus->kind, BonusWhirlpool);
+            EXPECT_FALSE(firstBonus->attached);
+            EXPECT_GT(firstBonus->velocity.y, 0.0f);
+        }
         UpdateComboTimer(0.5f);  // within the window
     }
     UpdateComboTimer(2.1f);
     EXPECT_EQ(ComboCount, 0);
     EXPECT_EQ(SkillBonus, 250 * 5);
+}
+
+TEST_F(ScoringTest, AFishFreedByAMatchSwimsOffAndThrowsAWhirlpool)
+{
+    levelRecord.fishGroupCount = 1;
+    FishGroup& group = levelRecord.fishGroups[0];
+    group = FishGroup{};
+    std::snprintf(group.modelName, sizeof group.modelName, "FishButterflyOrange");
+    std::snprintf(group.textureName, sizeof group.textureName, "FishButterflyOrange.dds");
+    group.scale1 = 20;
+    group.scale2 = 27;
+    group.inBubble = 1;
+    MakeStraightPath(&PathBuffers[0], 1000);
+    StartLevelProgress(100);
+    Pusher* train = MakeTrain(&PathBuffers[0], {1, 0, 0, 0, 2}, 0.5f);
+    Ball* carrier = NodeAt(train, 1);
+    carrier->fishState = 3;
+    CatchFishInBubble(carrier);
+    Fish* fish = levelFish.first;
+    ASSERT_NE(fish, nullptr);
+    ASSERT_EQ(fish->ball, carrier);
+
+    NodeAt(train, 3)->state = Landed;
+    MatchAndExplode(train);
+    EXPECT_EQ(TrainColours(train), (std::vector<int>{1, 2}));
+    EXPECT_EQ(levelFish.first, fish);  // the fish lives on, free
+    EXPECT_EQ(fish->ball, nullptr);
+    EXPECT_EQ(fish->state, 1);
+    EXPECT_EQ(progressState.levelCount, 3 + 5);
+    ASSERT_EQ(BonusCount(), 1);
+    EXPECT_EQ(firstBonus->kind, BonusWhirlpool);
+    EXPECT_FALSE(firstBonus->attached);
+    EXPECT_TRUE(Contains(PopupTexts(), "FISH SAVED!"));
 }

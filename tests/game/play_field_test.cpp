@@ -501,6 +501,25 @@ TEST_F(EndCheck, OnceTheLifeIsLostTrainsRaceOffAndNoneComesBack)
     EXPECT_EQ(playField.trainCount, 0);
 }
 
+using FieldBombs = FieldTest;
+
+TEST_F(FieldBombs, OneBombPerTrainBlowsInAFrameOnceItsFuseIsOut)
+{
+    MakeStraightPath(&PathBuffers[0], Length);
+    Pusher* train = MakeTrain(&PathBuffers[0], {0, BombColour, 1, 2, 3, 0, 1, 2, BombColour, 3}, 0.6f);
+    train->mayFollow = 0;
+    for (int i : {1, 8}) {
+        NodeAt(train, i)->isBomb = 1;
+        NodeAt(train, i)->bombTimer = 2.5f;
+    }
+    // Both are due; the first blast takes every ball within 60 of its bomb, the bomb too,
+    // and the second waits for the next frame.
+    Step(0.02f);
+    EXPECT_EQ(TrainColours(train), (std::vector<int>{3, 0, 1, 2, BombColour, 3}));
+    Step(0.02f);
+    EXPECT_EQ(TrainColours(train), (std::vector<int>{3, 0}));
+}
+
 using FieldOutputs = FieldTest;
 
 TEST_F(FieldOutputs, DangerAndLightFollowTheFrontsAndAClearedFieldIsAtRest)

@@ -484,6 +484,20 @@ TEST_F(SceneTest, TheLoadSpawnsEveryFishOfTheLevelAndResetsTheLevelCounts)
     EXPECT_EQ(spawnedFish, 5);
 }
 
+TEST_F(SceneTest, AFishGroupOfMoreFishThanThePoolHoldsIsClamped)
+{
+    Model("Models\\Common\\Rock", Mesh(0));
+    Table("<LEVEL Filename=\"fish.a\">7"
+          "<FISH Model=\"Reef\" Texture=\"reef.dds\" Num=\"2000000000\" Scale1=\"50\" Bounds=\"0 0 0 1 1 1\"/>"
+          "<FISH Model=\"Shrimp\" Texture=\"shrimp.dds\" Num=\"-5\" Scale1=\"50\" Bounds=\"0 0 0 1 1 1\"/>"
+          "</LEVEL>\n");
+    SceneFile("Levels\\fish.a", {Object("rock", "Rock")});
+    SpawnLevelFish = RecordFish;
+    spawnedFish = 0;
+    ASSERT_TRUE(LoadLevel(&level, 7));
+    EXPECT_EQ(spawnedFish, MaxFishPerGroup);
+}
+
 TEST_F(SceneTest, TheCausticLightStepsAfter50MillisecondsAndWrapsAt32)
 {
     FakeClock clock;
@@ -608,4 +622,23 @@ TEST_F(GameLevelTest, TheMenuBackgroundSceneLoadsWithTheModelsOfTheFirstChapter)
     ASSERT_TRUE(LoadLevel(&level, 81));
     EXPECT_EQ(level.levelNumber, 81);
     EXPECT_NE(level.scene.first, nullptr);
+}
+
+TEST_F(GameLevelTest, TheMapSceneReadsWholeFromTheCommonModels)
+{
+    if (!GameFileExists("Levels\\Mini.a")) GTEST_SKIP() << "the map's scene is not built yet";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadGameFile("Levels\\Mini.a", &bytes));
+    Scene scene{};
+    ASSERT_TRUE(ParseScene(&scene, bytes.data(), bytes.size(), 0, nullptr));
+    uint32_t loaded = 0, checkPoints = 0;
+    for (const SceneObject* o = scene.first; o; o = o->next) {
+        ++loaded;
+        checkPoints += std::strncmp(o->name, "CheckPoint", 10) == 0;
+        EXPECT_EQ(std::strncmp(o->model->cacheKey, "Models\\Common\\", 14), 0) << o->name;
+    }
+    EXPECT_EQ(loaded, scene.storedCount) << "every object's model is found";
+    EXPECT_GT(checkPoints, 0u);
+    EXPECT_EQ(PathFileCount, 0);
+    FreeScene(&scene);
 }
