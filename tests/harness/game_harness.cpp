@@ -180,6 +180,16 @@ bool HarnessFrame()
     return true;
 }
 
+void SetHarnessFrameMs(uint32_t milliseconds)
+{
+    harness.options.frameMs = milliseconds;
+}
+
+uint32_t HarnessFrameMs()
+{
+    return harness.options.frameMs;
+}
+
 void RunHarnessFrames(int n)
 {
     for (int i = 0; i < n && HarnessFrame(); ++i) {

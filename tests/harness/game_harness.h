@@ -51,6 +51,9 @@ FakeClock* HarnessClock();
 // then one frame runs (when the window is active) and its sound is mixed. False once
 // the game has quit.
 bool HarnessFrame();
+// The game time between two frames from now on.
+void SetHarnessFrameMs(uint32_t milliseconds);
+uint32_t HarnessFrameMs();
 // n frames, or fewer if the game quits.
 void RunHarnessFrames(int n);
 // Frames until done() holds (checked before each); false when maxFrames pass first.
