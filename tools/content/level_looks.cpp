@@ -1,0 +1,176 @@
+#include "content/level_looks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "lib/noise.h"
+#include "lib/scenery.h"
+#include "lib/scenery_life.h"
+#include "lib/scenery_textures.h"
+#include "lib/scenery_works.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Rgba Hex(uint32_t rgb) { return RgbaFromHex(rgb); }
+
+float Smoothstep(float a, float b, float x)
+{
+    float t = std::fmin(std::fmax((x - a) / (b - a), 0.0f), 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// Noise over the floor plan in world units.
+float FloorNoise(float x, float z, float scale, uint32_t seed, int octaves = 3)
+{
+    return PeriodicFbm(x / scale + float(seed % 101), z / scale + float(seed % 89) * 0.7f, float(seed % 13), 0, 0, 0,
+                       octaves, 0.5f);
+}
+
+struct Writer {
+    std::string root, folder, prefix;
+    ChapterLook* look;
+    bool ok = true;
+    void Texture(const std::string& name, const Image& image, bool compress = true)
+    {
+        ok &= WriteSceneTexture(root, prefix + name, image, compress);
+    }
+    void Model(const std::string& name, const std::vector<Mesh>& frames, const std::string& texture,
+               int32_t type = 0)
+    {
+        ok &= WriteModelFile(folder, name, frames, prefix + texture, type, &look->triangles);
+    }
+    std::string T(const std::string& name) const { return prefix + name; }
+};
+
+// What every chapter has: backdrop and haze geometry, stones and the cover, from its
+// palette.
+struct Palette {
+    SandLook sand;
+    TrackLook track;
+    StoneLook stone;
+    BackdropLook backdrop;
+    Rgba haze;
+};
+
+void WriteCommon(Writer& w, const Palette& p, const std::function<float(float)>& skyline)
+{
+    w.Texture("Sand.dds", PaintSand(p.sand, 512));
+    w.Texture("Track.dds", PaintTrack(p.track, 256, 512));
+    w.Texture("Stone.dds", PaintStone(p.stone, 256));
+    w.Texture("Backdrop.dds", PaintBackdrop(p.backdrop, 1024, 512, skyline));
+    w.Texture("Haze.dds", PaintHaze(p.haze, 0.62f, 128), false);
+    w.Model("Backdrop", {MakeBackdrop(940, 560, 1.45f, 24)}, "Backdrop.dds");
+    w.Model("HazeVeil", {MakeHazeVeil(0, kLevelHalfWidth, 360, 4)}, "Haze.dds", kBlendedModel);
+    ChapterLook& look = *w.look;
+    look.floorTexture = w.T("Sand.dds");
+    look.trackTexture = w.T("Track.dds");
+    look.backdropTexture = w.T("Backdrop.dds");
+    look.hazeTexture = w.T("Haze.dds");
+    look.haze = p.haze;
+    // Stones of four shapes (a boulder, a tall one, a slab, a pebble) and a pile of them.
+    struct StoneShape {
+        const char* name;
+        float radius, height, rough;
+        int slices, stacks;
+    } shapes[] = {{"Stone1", 24, 18, 0.22f, 10, 6}, {"Stone2", 16, 30, 0.25f, 9, 6},
+                  {"Stone3", 30, 10, 0.18f, 10, 5}, {"Stone4", 9, 7, 0.25f, 7, 4}};
+    for (int i = 0; i < 4; ++i) {
+        const StoneShape& s = shapes[i];
+        w.Model(s.name, {MakeRock(s.radius, s.height, s.rough, uint32_t(w.look->chapter * 31 + i), s.slices, s.stacks)},
+                "Stone.dds");
+        look.stones.push_back({s.name, s.name, w.T("Stone.dds"), s.radius * 1.1f, s.height, 0.7f, 1.3f, true});
+    }
+    {
+        Mesh pile;
+        const uint32_t seed = uint32_t(w.look->chapter * 57);
+        AppendMesh(pile, MakeRock(34, 30, 0.24f, seed, 11, 7));
+        AppendMesh(pile, MakeRock(20, 22, 0.25f, seed + 1, 9, 6), PartTransform{{1, 1, 1}, {0, 1, 0}, 0.7f, {36, 0, -14}});
+        AppendMesh(pile, MakeRock(16, 12, 0.2f, seed + 2, 8, 5), PartTransform{{1, 1, 1}, {0, 1, 0}, 1.9f, {-30, 0, -22}});
+        AppendMesh(pile, MakeRock(11, 8, 0.25f, seed + 3, 7, 4), PartTransform{{1, 1, 1}, {0, 1, 0}, 0.3f, {10, 0, -40}});
+        w.Model("StonePile", {pile}, "Stone.dds");
+        look.stones.push_back({"StonePile", "StonePile", w.T("Stone.dds"), 55, 30, 0.8f, 1.25f, true});
+    }
+    w.Model("Arch", {MakeRockArch(62, 58, 82, uint32_t(w.look->chapter))}, "Stone.dds");
+    look.coverModel = "Arch";
+    look.coverTexture = w.T("Stone.dds");
+}
+
+// Chapter 1: a sunlit sandy shallow with weathered boats, kelp and sea grass.
+void BuildChapter1(Writer& w)
+{
+    Palette p;
+    p.sand = {Hex(0xB9A47E), Hex(0x998561), Hex(0xCBBA94), 1, 11};
+    p.track = {Hex(0xAC9872), Hex(0xA48F69), Hex(0x8A8070), Hex(0x7A6850), 1, 12};
+    p.stone = {Hex(0x8A8276), Hex(0x575047), Hex(0xB3A27E), 0.55f, 0.6f, 0.6f, 13, Hex(0x5E6B3C), 0.35f, 0.6f};
+    p.backdrop = {Hex(0x52B2CA), Hex(0x2C8099), Hex(0x24697F), Hex(0x1B5D74), 0.72f, 6, 14};
+    p.haze = Hex(0x2D819C);
+    WriteCommon(w, p, [](float u) {
+        // Far dunes with rocky outcrops rising out of them.
+        float dunes = 0.1f + 0.05f * std::sin(u * 9.0f) + 0.03f * PeriodicNoise(u * 16, 0.5f, 0, 16, 0, 0);
+        float outcrop = std::pow(std::max(0.0f, PeriodicNoise(u * 7, 2.5f, 0, 8, 0, 0) + 0.1f), 1.6f) * 0.45f;
+        return dunes + outcrop;
+    });
+    ChapterLook& look = *w.look;
+    look.floorShape = [](float x, float z, uint32_t seed) {
+        // Low swells where the game is played, dunes and hills rising beyond it.
+        float open = std::fmax(Smoothstep(330, 520, std::fabs(x)), Smoothstep(380, 560, z));
+        float dunes = (3 + 6 * open) * FloorNoise(x, z, 170, seed) + 2 * FloorNoise(x, z, 60, seed + 5, 2);
+        float hills = Smoothstep(420, 900, z) * (30 + 40 * FloorNoise(x, z, 260, seed + 9, 2));
+        return dunes + hills;
+    };
+
+    w.Texture("Kelp.dds", PaintLeaf({Hex(0x4A4A26), Hex(0x7C8A42), Hex(0x3A3C1E), 21}, 64, 256));
+    w.Texture("Tuft.dds", PaintTuft({Hex(0x50622E), Hex(0xA4B266), 16, 0.35f, 22}, 128, 128));
+    w.Model("Kelp1", MakeKelpFrames(4, 150, 14, 48, 23), "Kelp.dds");
+    w.Model("Kelp2", MakeKelpFrames(3, 95, 12, 48, 24), "Kelp.dds");
+    w.Model("Tuft1", {MakeCrossedCards(3, 16, 26, 0.2f, 25)}, "Tuft.dds", kBlendedModel);
+    look.plants.push_back({"E2LongKelpA", "Kelp1", w.T("Kelp.dds"), 12, 150, 0.8f, 1.15f, true});
+    look.plants.push_back({"E2LongKelpB", "Kelp2", w.T("Kelp.dds"), 10, 95, 0.8f, 1.2f, true});
+    look.small.push_back({"Tuft", "Tuft1", w.T("Tuft.dds"), 14, 26, 0.7f, 1.3f, false});
+
+    w.Texture("Starfish.dds", PaintImage(128, 128, [](float u, float v, int x, int y) {
+        float d = std::hypot(u - 0.5f, v - 0.5f);
+        float bumps = 0.5f + 0.5f * std::sin(u * 70) * std::sin(v * 70);
+        Rgba c = MixRgba(Hex(0xC0663A), Hex(0xD98A55), 1 - d * 1.6f);
+        c = MixRgba(c, Hex(0xE8B07A), 0.35f * std::pow(bumps, 6.0f));
+        float g = HashUnit(x, y, 0, 7);
+        return Rgba{c.r * (0.95f + 0.1f * g), c.g * (0.95f + 0.1f * g), c.b * (0.95f + 0.1f * g), 1};
+    }));
+    w.Model("Starfish", MakeStarfishFrames(13, 40, 26), "Starfish.dds");
+    look.small.push_back({"E2StarSand", "Starfish", w.T("Starfish.dds"), 13, 4, 0.8f, 1.2f, true});
+}
+
+std::mutex LooksLock;
+std::map<std::string, std::unique_ptr<ChapterLook>> Looks;  // by install folder and chapter
+
+}  // namespace
+
+const ChapterLook* BuildChapterLook(const std::string& root, int chapter)
+{
+    std::lock_guard<std::mutex> lock(LooksLock);
+    const std::string key = root + "|" + std::to_string(chapter);
+    auto found = Looks.find(key);
+    if (found != Looks.end()) return found->second.get();
+    auto look = std::make_unique<ChapterLook>();
+    look->chapter = chapter;
+    Writer w;
+    w.root = root;
+    w.folder = root + "/Models/E" + std::to_string(chapter);
+    w.prefix = "E" + std::to_string(chapter) + "_";
+    w.look = look.get();
+    std::error_code error;
+    std::filesystem::create_directories(w.folder, error);
+    if (error) return nullptr;
+    switch (chapter) {
+    case 1: BuildChapter1(w); break;
+    default: return nullptr;
+    }
+    if (!w.ok) return nullptr;
+    return (Looks[key] = std::move(look)).get();
+}
