@@ -39,7 +39,9 @@ struct LevelTitle {
     const char* caption;
 };
 const LevelTitle Levels[] = {
-    {1, "1-1 The Old Boat"},
+    {1, "1-1 The Old Boat"}, {2, "1-2 Lucky Fish"}, {3, "1-3 Triple Loop"}, {4, "1-4 Shipwreck"},
+    {5, "1-5 Giant Crab"},   {11, "2-1 Corals"}, {12, "2-2 Strange Jellyfish"}, {13, "2-3 Mad Machine"},
+    {14, "2-4 Underwater Port"}, {15, "2-5 Treasures"}, {16, "2-6 Under the Sand"}, {17, "2-7 Two Routes"},
     {81, "Menu"},
 };
 
@@ -47,7 +49,7 @@ const LevelTitle Levels[] = {
 // texture. They must resolve once that family has written its files.
 bool MadeElsewhere(const std::string& name)
 {
-    return name == "Crusher" || name == "Crusher.dds";
+    return name == "Crusher" || name == "Crusher.dds" || name == "Flare.dds";
 }
 bool OtherFamiliesPresent() { return std::filesystem::exists(std::string(GAME_DIR) + "/Models/Common/Crusher.mdl"); }
 
@@ -528,15 +530,21 @@ TEST_F(LevelScenes, ScenesFillThePictureAndShowTheirTrains)
         }
         EXPECT_EQ(uncovered, 0) << "pixels the scene leaves empty";
         int hidden = 0, counted = 0;
+        std::string where;
         for (size_t i = 0; i < spots.size(); ++i) {
             const BallSpot& s = spots[i];
             // Under the cover at the start, in the crusher's mouth and under a bridge the
             // balls are meant to be out of sight.
             if (s.along < 50 || s.along > scene.pathLength[s.path] - 110 || s.at.y < 30) continue;
             ++counted;
-            if (seen[i + 1] < 25) ++hidden;
+            if (seen[i + 1] < 25) {
+                ++hidden;
+                char at[48];
+                std::snprintf(at, sizeof at, " (%.0f, %.0f)", s.at.x, s.at.z);
+                where += at;
+            }
         }
-        EXPECT_LE(hidden, counted / 50) << hidden << " of " << counted << " balls hidden by scenery";
+        EXPECT_LE(hidden, counted / 50) << hidden << " of " << counted << " balls hidden by scenery:" << where;
 
         // The picture a player sees, balls in their colours.
         GfxClear(gfx.device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, ClearColour(), 1);

@@ -60,7 +60,7 @@ struct Palette {
 
 void WriteCommon(Writer& w, const Palette& p, const std::function<float(float)>& skyline)
 {
-    w.Texture("Sand.dds", PaintSand(p.sand, 512));
+    w.Texture("Sand.dds", PaintSand(p.sand, 1024));
     w.Texture("Track.dds", PaintTrack(p.track, 256, 512));
     w.Texture("Stone.dds", PaintStone(p.stone, 256));
     w.Texture("Backdrop.dds", PaintBackdrop(p.backdrop, 1024, 512, skyline));
@@ -86,6 +86,12 @@ void WriteCommon(Writer& w, const Palette& p, const std::function<float(float)>&
                 "Stone.dds");
         look.stones.push_back({s.name, s.name, w.T("Stone.dds"), s.radius * 1.1f, s.height, 0.7f, 1.3f, true});
     }
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "Mass" + std::to_string(i + 1);
+        Mesh mass = MakeRock(i == 0 ? 120.0f : 90.0f, i == 0 ? 85.0f : 110.0f, 0.28f, uint32_t(w.look->chapter * 71 + i), 13, 8);
+        w.Model(name, {mass}, "Stone.dds");
+        look.masses.push_back({name, name, w.T("Stone.dds"), i == 0 ? 125.0f : 95.0f, i == 0 ? 85.0f : 110.0f, 0.8f, 1.3f, true});
+    }
     {
         Mesh pile;
         const uint32_t seed = uint32_t(w.look->chapter * 57);
@@ -96,7 +102,15 @@ void WriteCommon(Writer& w, const Palette& p, const std::function<float(float)>&
         w.Model("StonePile", {pile}, "Stone.dds");
         look.stones.push_back({"StonePile", "StonePile", w.T("Stone.dds"), 55, 30, 0.8f, 1.25f, true});
     }
-    w.Model("Arch", {MakeRockArch(62, 58, 82, uint32_t(w.look->chapter))}, "Stone.dds");
+    Mesh arch = MakeRockArch(60, 54, 67, uint32_t(w.look->chapter));
+    ProjectUV(arch, 90);
+    w.Model("Arch", {arch}, "Stone.dds");
+    // The twinkle of light on gems and ice: a small square facing the camera, sized by
+    // the game as it flares; its texture is the game's own "Flare.dds".
+    {
+        Mesh flare = MakeQuad(-3, -3, 3, 3, 0);
+        w.ok &= WriteModelFile(w.folder, "Flare", {flare}, "Flare.dds", kBlendedModel, &w.look->triangles);
+    }
     look.coverModel = "Arch";
     look.coverTexture = w.T("Stone.dds");
 }
@@ -144,6 +158,111 @@ void BuildChapter1(Writer& w)
     }));
     w.Model("Starfish", MakeStarfishFrames(13, 40, 26), "Starfish.dds");
     look.small.push_back({"E2StarSand", "Starfish", w.T("Starfish.dds"), 13, 4, 0.8f, 1.2f, true});
+    w.Texture("Shell.dds", PaintImage(128, 128, [](float u, float v, int x, int y) {
+        float rib = 0.5f + 0.5f * std::cos(std::atan2(u - 0.5f, 0.95f - v) * 28);
+        float band = 0.5f + 0.5f * std::sin(std::hypot(u - 0.5f, v - 0.95f) * 40);
+        Rgba c = MixRgba(Hex(0xB89A8A), Hex(0xE2CDB8), 0.4f + 0.4f * rib);
+        c = MixRgba(c, Hex(0xA0706A), 0.25f * band);
+        float g = 0.95f + 0.1f * HashUnit(x, y, 1, 8);
+        return Rgba{c.r * g, c.g * g, c.b * g, 1};
+    }));
+    w.Model("Scallop", {MakeScallop(9)}, "Shell.dds");
+    look.small.push_back({"Scallop", "Scallop", w.T("Shell.dds"), 9, 4, 0.8f, 1.4f, true});
+    w.Texture("Planks.dds", PaintPlanks({Hex(0x6E5A46), Hex(0x3E3024), Hex(0x46532E), 6, 33}, 256, 256));
+    w.Model("Barrel", {MakeBarrel(11, 30)}, "Planks.dds");
+    w.Model("Crate", {MakeCrate(26)}, "Planks.dds");
+}
+
+// Chapter 2: a coral reef in clear blue water, pink coral sand, fans and long grass.
+void BuildChapter2(Writer& w)
+{
+    Palette p;
+    p.sand = {Hex(0xB8A08E), Hex(0x8E786A), Hex(0xCAB6A4), 0.8f, 201};
+    p.track = {Hex(0xA8927F), Hex(0xA08A78), Hex(0x8E7A84), Hex(0x6E5C58), 1, 202};
+    p.stone = {Hex(0xA2968E), Hex(0x675B58), Hex(0xBDAE9E), 0.45f, 0.3f, 0.9f, 203, Hex(0x8C5C68), 0.4f, 0};
+    p.backdrop = {Hex(0x56C0D8), Hex(0x2A92B0), Hex(0x217A96), Hex(0x1C6C88), 0.72f, 7, 204};
+    p.haze = Hex(0x2C8EAC);
+    WriteCommon(w, p, [](float u) {
+        // Coral heads and fans on the far reef.
+        float heads = 0.12f + 0.06f * std::fabs(std::sin(u * 23)) + 0.04f * PeriodicNoise(u * 20, 1.5f, 0, 32, 0, 0);
+        float fans = std::pow(std::max(0.0f, PeriodicNoise(u * 12, 4.5f, 0, 16, 0, 0)), 1.5f) * 0.35f;
+        return heads + fans;
+    });
+    ChapterLook& look = *w.look;
+    look.floorShape = [](float x, float z, uint32_t seed) {
+        float open = std::fmax(Smoothstep(330, 520, std::fabs(x)), Smoothstep(380, 560, z));
+        float mounds = (3 + 8 * open) * FloorNoise(x, z, 130, seed) + 2 * FloorNoise(x, z, 45, seed + 3, 2);
+        float reef = Smoothstep(420, 880, z) * (25 + 45 * std::fabs(FloorNoise(x, z, 200, seed + 7, 2)));
+        return mounds + reef;
+    };
+    auto coral = [&](const char* name, uint32_t base, uint32_t tip, uint32_t seed) {
+        w.Texture(name, PaintImage(64, 128, [=](float u, float v, int x, int y) {
+            float pores = Smoothstep(0.3f, 0.8f, TileNoise(u, v, 16, 2, float(seed % 17)));
+            Rgba c = MixRgba(Hex(base), Hex(tip), std::pow(1 - v, 2.0f) * 0.6f + 0.2f);
+            c = MixRgba(c, {c.r * 0.6f, c.g * 0.55f, c.b * 0.6f, 1}, pores * 0.5f);
+            float g = 0.94f + 0.12f * HashUnit(x, y, 5, seed);
+            return Rgba{c.r * g, c.g * g, c.b * g, 1};
+        }));
+    };
+    coral("CoralRed.dds", 0x8E4A48, 0xC98A78, 211);
+    coral("CoralPurple.dds", 0x6A4A74, 0xA884A6, 212);
+    coral("CoralOrange.dds", 0x9A6438, 0xD0A06A, 213);
+    coral("Sponge.dds", 0x8A7A3C, 0xB8A864, 214);
+    w.Model("CoralBranch1", {MakeBranchCoral(80, 221)}, "CoralRed.dds");
+    w.Model("CoralBranch2", {MakeBranchCoral(65, 222)}, "CoralPurple.dds");
+    w.Model("CoralBranch3", {MakeBranchCoral(95, 223)}, "CoralOrange.dds");
+    w.Model("CoralTable", {MakeTableCoral(70, 40, 230)}, "CoralOrange.dds");
+    w.Texture("Brain.dds", PaintImage(128, 128, [](float u, float v, int x, int y) {
+        float n = TileNoise(u, v, 4, 3, 3);
+        float groove = std::fabs(std::sin(n * 14));
+        Rgba c = MixRgba(Hex(0x6E6A4C), Hex(0xA8A078), Smoothstep(0.1f, 0.7f, groove));
+        float g = 0.95f + 0.1f * HashUnit(x, y, 6, 9);
+        return Rgba{c.r * g, c.g * g, c.b * g, 1};
+    }));
+    w.Model("BrainCoral", {MakeBrainCoral(30, 224)}, "Brain.dds");
+    w.Model("Sponges", {MakeTubeSponges(48, 5, 225)}, "Sponge.dds");
+    w.Texture("Fan.dds", PaintImage(128, 128, [](float u, float v, int, int) {
+        // A lattice of branches spreading up from the foot.
+        float x = (u - 0.5f) * 2, y = 1 - v;
+        float r = std::hypot(x, y * 1.1f), a = std::atan2(x, y);
+        float inside = 1 - Smoothstep(0.85f, 1.0f, r) - (y < 0.05f ? 1 : 0);
+        float ribs = Smoothstep(0.75f, 0.95f, std::fabs(std::sin(a * 11)));
+        float rings = Smoothstep(0.8f, 0.97f, std::fabs(std::sin(r * 22)));
+        float stalk = (std::fabs(x) < 0.04f && y < 0.5f) ? 1.0f : 0.0f;
+        float a8 = std::max(stalk, std::clamp(std::max(ribs, rings) * inside + 0.25f * inside, 0.0f, 1.0f));
+        Rgba c = MixRgba(Hex(0x6E3E62), Hex(0xA0628A), r);
+        c.a = a8;
+        return c;
+    }), false);
+    w.Model("SeaFan", {MakeSeaFan(90, 92)}, "Fan.dds", kBlendedModel);
+    w.Texture("Grass.dds", PaintTuft({Hex(0x3E6A3E), Hex(0x8AB070), 18, 0.25f, 226}, 128, 256));
+    // Long grass: its name gives it full light, its object names sway it at 15 frames.
+    w.Model("E2LongGras1", MakeSwayingGrassFrames(26, 70, 3, 30, 227), "Grass.dds", kBlendedModel);
+    w.Texture("Anemone.dds", PaintImage(64, 64, [](float u, float v, int, int) {
+        Rgba c = MixRgba(Hex(0x8A5A78), Hex(0xD8B8C8), Smoothstep(0.2f, 0.0f, v));
+        c = MixRgba(c, Hex(0x5A4A40), Smoothstep(0.6f, 0.9f, v));
+        (void)u;
+        return c;
+    }), false);
+    w.Model("Anemone", MakeAnemoneFrames(16, 40, 228), "Anemone.dds");
+    look.plants = {{"E2LongGrass", "E2LongGras1", w.T("Grass.dds"), 14, 70, 0.8f, 1.3f, false},
+                   {"Fan", "SeaFan", w.T("Fan.dds"), 34, 92, 0.7f, 1.2f, false},
+                   {"CoralB", "CoralBranch1", w.T("CoralRed.dds"), 36, 80, 0.8f, 1.3f, true},
+                   {"CoralC", "CoralBranch2", w.T("CoralPurple.dds"), 30, 65, 0.8f, 1.3f, true},
+                   {"CoralT", "CoralTable", w.T("CoralOrange.dds"), 70, 40, 0.7f, 1.2f, true}};
+    look.small = {{"Brain", "BrainCoral", w.T("Brain.dds"), 26, 20, 0.6f, 1.1f, true},
+                  {"Anemone", "Anemone", w.T("Anemone.dds"), 16, 30, 0.8f, 1.2f, true},
+                  {"Sponges", "Sponges", w.T("Sponge.dds"), 16, 48, 0.6f, 1.0f, true}};
+    w.Texture("Starfish.dds", PaintImage(128, 128, [](float u, float v, int x, int y) {
+        float d = std::hypot(u - 0.5f, v - 0.5f);
+        float bumps = 0.5f + 0.5f * std::sin(u * 70) * std::sin(v * 70);
+        Rgba c = MixRgba(Hex(0x7A4E8A), Hex(0xA878B0), 1 - d * 1.6f);
+        c = MixRgba(c, Hex(0xD8C0E0), 0.35f * std::pow(bumps, 6.0f));
+        float g = HashUnit(x, y, 0, 7);
+        return Rgba{c.r * (0.95f + 0.1f * g), c.g * (0.95f + 0.1f * g), c.b * (0.95f + 0.1f * g), 1};
+    }));
+    w.Model("Starfish", MakeStarfishFrames(12, 40, 229), "Starfish.dds");
+    look.small.push_back({"E2StarReef", "Starfish", w.T("Starfish.dds"), 12, 4, 0.8f, 1.2f, true});
 }
 
 std::mutex LooksLock;
@@ -169,6 +288,7 @@ const ChapterLook* BuildChapterLook(const std::string& root, int chapter)
     if (error) return nullptr;
     switch (chapter) {
     case 1: BuildChapter1(w); break;
+    case 2: BuildChapter2(w); break;
     default: return nullptr;
     }
     if (!w.ok) return nullptr;

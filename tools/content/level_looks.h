@@ -17,7 +17,7 @@ struct ChapterLook {
     std::string floorTexture, trackTexture, backdropTexture, hazeTexture;
     TrackStyle track;
     float trackRepeat = 64;
-    float floorTile = 256;
+    float floorTile = 480;
     // Dunes, hills and hollows for a level seed; flattened near the paths.
     std::function<float(float x, float z, uint32_t seed)> floorShape;
     Rgba haze{0.1f, 0.4f, 0.5f, 1};
@@ -27,6 +27,8 @@ struct ChapterLook {
     std::string coverModel, coverTexture;
     // Filler that any level of the chapter may scatter.
     std::vector<ScatterSpec> stones, plants, small;
+    // Great masses along the back and the far sides that close the scene.
+    std::vector<ScatterSpec> masses;
     // Triangles of the chapter's shared models, by name, for the budget.
     std::map<std::string, int> triangles;
 };

@@ -155,7 +155,7 @@ SceneKeyRecord PoseKey(uint32_t time, const Pose& pose)
     return key;
 }
 
-static int ModelTriangles(const SceneBuild& scene, const std::string& model)
+int ModelTriangles(const SceneBuild& scene, const std::string& model)
 {
     auto found = scene.triangles.find(model);
     return found == scene.triangles.end() ? 0 : found->second;
@@ -190,6 +190,17 @@ void PutMovingObject(SceneBuild& scene, const std::string& name, const std::stri
     o.keys = keys;
     scene.objects.push_back(o);
     scene.sceneryTriangles += ModelTriangles(scene, model);
+}
+
+void PutFlare(SceneBuild& scene, const std::string& name, float x, float y, float z)
+{
+    SceneObjectRecord o;
+    o.name = name;
+    o.model = "Flare";
+    o.texture = "Flare.dds";
+    o.keys.push_back(PoseKey(0, At(x, y, z)));
+    scene.objects.push_back(o);
+    scene.sceneryTriangles += ModelTriangles(scene, "Flare");
 }
 
 void TakeFloor(SceneBuild& scene, float x, float z, float radius, float height)
@@ -247,6 +258,7 @@ int Scatter(SceneBuild& scene, const ScatterSpec& spec, int count, float x0, flo
         float angle = 2 * kPi * float(h2 >> 16) / 65535.0f;
         float x = x0 + (x1 - x0) * rx, z = z0 + (z1 - z0) * rz;
         if (!FloorIsFree(scene, x, z, spec.radius * s, spec.height * s)) continue;
+        if (scene.sceneryTriangles + ModelTriangles(scene, spec.model) > scene.fillerBudget) break;
         PutObject(scene, spec.prefix + std::to_string(scene.objects.size()), spec.model, spec.texture,
                   At(x, 0, z, angle, s), spec.env);
         TakeFloor(scene, x, z, spec.radius * s, spec.height * s);
@@ -267,6 +279,7 @@ int ScatterAround(SceneBuild& scene, const ScatterSpec& spec, int count, float c
         float angle = 2 * kPi * float(h2 >> 16) / 65535.0f;
         float x = cx + rr * std::cos(a), z = cz + rr * std::sin(a);
         if (!FloorIsFree(scene, x, z, spec.radius * s, spec.height * s)) continue;
+        if (scene.sceneryTriangles + ModelTriangles(scene, spec.model) > scene.fillerBudget) break;
         PutObject(scene, spec.prefix + std::to_string(scene.objects.size()), spec.model, spec.texture,
                   At(x, 0, z, angle, s), spec.env);
         TakeFloor(scene, x, z, spec.radius * s, spec.height * s);
@@ -296,6 +309,9 @@ void LayGround(SceneBuild& scene, const std::vector<int>& overFirst)
     std::vector<DesignPath*> paths;
     for (DesignPath& p : scene.paths) paths.push_back(&p);
     scene.crossings = LayCrossings(paths, overFirst);
+    for (const auto& sink : scene.sinks)
+        if (sink.first < int(scene.paths.size()))
+            SinkPath(scene.paths[sink.first], sink.second * PathLength(scene.paths[sink.first]));
     CheckPaths(scene);
 
     // The path files come first, so that the first one read fills the first path buffer.

@@ -45,12 +45,18 @@ struct SceneBuild {
     std::vector<SceneObjectRecord> objects;
     std::vector<DesignPath> paths;
     std::vector<PathCrossing> crossings;
+    // Stretches sunk towards the floor (to pass under a cover): path index and fraction
+    // of its length; applied by LayGround.
+    std::vector<std::pair<int, float>> sinks;
     struct Footprint {
         float x, z, radius, height;
     };
     std::vector<Footprint> taken;  // scenery already placed
     std::map<std::string, int> triangles;  // model name -> triangles, for the budget
     int sceneryTriangles = 0, groundTriangles = 0;
+    // Filler stops adding once the scenery reaches this many triangles: a frame of the
+    // busiest level draws the scenery twice (the shadow pass) besides the trains.
+    int fillerBudget = 10500;
     uint32_t seed = 1;
     bool ok = true;
 };
@@ -85,6 +91,8 @@ void PutObject(SceneBuild& scene, const std::string& name, const std::string& mo
 // An object that moves along keys (its placement stays at rest; the keys carry it).
 void PutMovingObject(SceneBuild& scene, const std::string& name, const std::string& model,
                      const std::string& texture, const std::vector<SceneKeyRecord>& keys, bool env);
+// A twinkling flare: the game draws it at its key's position, so the pose goes there.
+void PutFlare(SceneBuild& scene, const std::string& name, float x, float y, float z);
 // Marks a patch of floor as taken by scenery (a cylinder of `radius` and `height`).
 void TakeFloor(SceneBuild& scene, float x, float z, float radius, float height);
 

@@ -13,6 +13,12 @@ void FillScene(SceneBuild& s, const FillPlan& plan)
     const ChapterLook& look = *s.look;
     if (look.stones.empty()) return;
     const ScatterSpec& pile = look.stones.back();
+    // The great masses first: along the back, then out at the sides.
+    for (const ScatterSpec& m : look.masses) {
+        Scatter(s, m, 3, -760, 470, 760, 760);
+        Scatter(s, m, 1, -760, 150, -430, 470);
+        Scatter(s, m, 1, 430, 150, 760, 470);
+    }
     // Clusters: a pile of stones, weeds round it, tufts at its foot.
     int made = 0;
     for (int attempt = 0; attempt < plan.clusters * 30 && made < plan.clusters; ++attempt) {
@@ -21,6 +27,7 @@ void FillScene(SceneBuild& s, const FillPlan& plan)
         float x = (float(h & 0xFFFF) / 65535.0f * 2 - 1) * (back ? 700.0f : 620.0f);
         float z = back ? 390 + 330 * float(h >> 16) / 65535.0f : -150 + 700 * float(h >> 16) / 65535.0f;
         if (!FloorIsFree(s, x, z, pile.radius * 1.2f, pile.height * 1.2f)) continue;
+        if (s.sceneryTriangles + 900 > s.fillerBudget) break;
         PutObject(s, "Pile" + std::to_string(s.objects.size()), pile.model, pile.texture,
                   At(x, 0, z, float(h % 628) / 100, 0.9f + 0.3f * float((h >> 8) & 255) / 255), true);
         TakeFloor(s, x, z, pile.radius, pile.height);
@@ -45,6 +52,7 @@ LevelDesign FindLevelDesign(int number)
     if (number > 80) return DesignMenuScene;
     switch ((number - 1) / 10 + 1) {
     case 1: return FindChapter1Design(number);
+    case 2: return FindChapter2Design(number);
     default: return nullptr;
     }
 }

@@ -66,6 +66,11 @@ void AddLine(std::vector<P2>& points, P2 from, P2 to, int steps)
     for (int i = 0; i <= steps; ++i) points.push_back(Lerp2(from, to, float(i) / float(steps)));
 }
 
+void AddCurve(std::vector<P2>& points, const std::function<P2(float t)>& curve, float t0, float t1, int steps)
+{
+    for (int i = 0; i <= steps; ++i) points.push_back(curve(t0 + (t1 - t0) * float(i) / float(steps)));
+}
+
 DesignPath SplinePath(const std::vector<P2>& controlsIn, float spacing)
 {
     std::vector<P2> c;
@@ -182,6 +187,15 @@ std::vector<PathCrossing> LayCrossings(std::vector<DesignPath*> paths, const std
         }
     }
     return crossings;
+}
+
+void SinkPath(DesignPath& path, float at)
+{
+    std::vector<float> along = PathArcLengths(path);
+    for (size_t i = 0; i < path.points.size(); ++i) {
+        float sink = Smoothstep(kCrossingRamp, 40, std::fabs(along[i] - at));
+        path.points[i].y = std::min(path.points[i].y, kPathHeight + sink * (kUnderHeight - kPathHeight));
+    }
 }
 
 float DistanceToPaths(const std::vector<const DesignPath*>& paths, float x, float z)

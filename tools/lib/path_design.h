@@ -4,6 +4,7 @@
 // height of a ball's centre.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "lib/mesh_builder.h"
@@ -31,6 +32,8 @@ struct DesignPath {
 // with the radius changing linearly from r0 to r1 (a spiral when they differ).
 void AddArc(std::vector<P2>& points, P2 centre, float r0, float r1, float a0, float a1, int steps);
 void AddLine(std::vector<P2>& points, P2 from, P2 to, int steps);
+// Samples a curve given as a function of t at `steps` + 1 even steps from t0 to t1.
+void AddCurve(std::vector<P2>& points, const std::function<P2(float t)>& curve, float t0, float t1, int steps);
 
 // A smooth curve through the control points (centripetal Catmull-Rom), sampled every
 // `spacing` units of length at kPathHeight. Repeated control points are ignored.
@@ -58,6 +61,10 @@ struct PathCrossing {
 // which crossings have the earlier stretch (or the first path) on top instead.
 std::vector<PathCrossing> LayCrossings(std::vector<DesignPath*> paths,
                                        const std::vector<int>& overFirst = {});
+
+// Sinks a stretch of a path towards the floor, centred `at` units along it, as for a
+// crossing's lower stretch (for tunnels under sand or rock). Call after LayCrossings.
+void SinkPath(DesignPath& path, float at);
 
 // Distance on the floor plan from (x, z) to the nearest point of any of the paths.
 float DistanceToPaths(const std::vector<const DesignPath*>& paths, float x, float z);

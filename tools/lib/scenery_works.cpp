@@ -40,7 +40,7 @@ Mesh MakeRowingBoat(float length, float beam, float depth)
         w = std::max(w, t < 0.5f ? 0.0f : 0.3f);
         float sheer = depth * (1 + 0.25f * std::pow(2 * t - 1, 2));  // the rims rise at both ends
         outer.push_back(HullSection(w, sheer, around));
-        inner.push_back(HullSection(std::max(0.3f, w - thickness), sheer - 0.2f, around));
+        inner.push_back(HullSection(w - std::min(thickness, 0.4f * w), sheer - 0.2f, around));
         for (P2D& p : inner.back()) p.y = std::max(p.y, thickness);
         z.push_back(zz);
     }
@@ -144,7 +144,7 @@ Mesh MakeAnchor(float size)
     return mesh;
 }
 
-Mesh MakeRockArch(float length, float innerRadius, float outerRadius, uint32_t seed)
+Mesh MakeRockArch(float length, float innerRadius, float outerRadius, uint32_t seed, bool tunnel)
 {
     const int stations = 7, half = 9;
     std::vector<std::vector<P2D>> sections;
@@ -180,12 +180,12 @@ Mesh MakeRockArch(float length, float innerRadius, float outerRadius, uint32_t s
             uint16_t o0 = uint16_t(i), o1 = uint16_t(i + 1);
             uint16_t i0 = uint16_t(count - 1 - i), i1 = uint16_t(count - 2 - i);
             PushQuadFacing(face, o0, o1, i1, i0, n);
-            if (end == 1) PushFacing(face, uint16_t(count - 1), i0, i1, n);
+            if (end == 1 && !tunnel) PushFacing(face, uint16_t(count - 1), i0, i1, n);
         }
         AppendMesh(mesh, face);
     }
     // The inner back wall, seen through the mouth.
-    {
+    if (!tunnel) {
         Mesh wall;
         const std::vector<P2D>& s = sections[0];
         for (int i = half + 1; i < count; ++i) PushVertex(wall, {s[i].x, s[i].y, z[0] + 0.5f}, {0, 0, 1}, 0.5f, 0.5f);
@@ -193,5 +193,327 @@ Mesh MakeRockArch(float length, float innerRadius, float outerRadius, uint32_t s
         AppendMesh(mesh, wall);
     }
     RecomputeNormals(mesh);
+    return mesh;
+}
+
+Mesh MakeWreckHull(float length, float beam, float depth, float from, float to, uint32_t seed)
+{
+    const int stations = 16, around = 12;
+    const float thickness = 4;
+    std::vector<std::vector<P2D>> outer, inner;
+    std::vector<float> z;
+    auto halfBeam = [&](float t) {
+        return 0.5f * beam * std::pow(std::max(0.0f, 1 - std::pow(std::fabs(2 * t - 0.9f) / 1.1f, 2.6f)), 0.5f);
+    };
+    for (int k = 0; k <= stations; ++k) {
+        float t = from + (to - from) * float(k) / float(stations);
+        float w = std::max(halfBeam(t), 1.0f);
+        float sheer = depth * (1 + 0.18f * std::pow(2 * t - 1, 2));
+        // A broken end is ragged: its rim dips.
+        float ragged = 0;
+        if (from > 0.01f && k <= 2) ragged = depth * 0.35f * float(3 - k) / 3 * (0.6f + 0.4f * HashUnit(k, 1, 0, seed));
+        if (to < 0.99f && k >= stations - 2) ragged = depth * 0.35f * float(k - stations + 3) / 3 * (0.6f + 0.4f * HashUnit(k, 2, 0, seed));
+        outer.push_back(HullSection(w, sheer - ragged, around));
+        inner.push_back(HullSection(w - std::min(thickness, 0.4f * w), sheer - ragged - 0.3f, around));
+        for (P2D& p : inner.back()) p.y = std::max(p.y, thickness);
+        z.push_back(-length / 2 + length * t);
+    }
+    Mesh mesh = MakeLoft(outer, z, -1);
+    for (MdlVertex& v : mesh.vertices) v.v *= 0.5f;
+    Mesh in = MakeLoft(inner, z, 1);
+    for (MdlVertex& v : in.vertices) v.v = 0.5f + 0.5f * v.v;
+    AppendMesh(mesh, in);
+    for (int side = 0; side < 2; ++side) {
+        int i = side == 0 ? 0 : around;
+        Mesh strip;
+        for (int k = 0; k <= stations; ++k) {
+            PushVertex(strip, {outer[k][i].x, outer[k][i].y, z[k]}, {0, 1, 0}, 0.02f, 0.5f * float(k) / float(stations));
+            PushVertex(strip, {inner[k][i].x, inner[k][i].y + 0.6f, z[k]}, {0, 1, 0}, 0.07f, 0.5f * float(k) / float(stations));
+        }
+        for (int k = 0; k < stations; ++k) {
+            uint16_t a = uint16_t(2 * k), b = uint16_t(a + 1), c = uint16_t(a + 2), d = uint16_t(a + 3);
+            PushQuadFacing(strip, a, b, d, c, {0, 1, 0});
+        }
+        AppendMesh(mesh, strip);
+    }
+    // Deck beams across, some of them fallen.
+    for (int k = 2; k < stations - 1; k += 3) {
+        float w = std::fabs(inner[k][0].x) - 1;
+        float y = inner[k][0].y * 0.8f;
+        Mesh beamBox = MakeBox({w, 2.2f, 3});
+        for (MdlVertex& v : beamBox.vertices) {
+            v.u = 0.5f + v.x / (4 * w);
+            v.v = 0.3f + v.z / 60;
+        }
+        float tilt = HashUnit(k, 3, 0, seed) < 0.35f ? 0.35f : 0;
+        AppendMesh(mesh, beamBox, PartTransform{{1, 1, 1}, {0, 0, 1}, tilt, {0, y - tilt * w * 0.5f, z[k]}});
+    }
+    // Bare ribs at a broken end, standing higher than the planks.
+    for (int end = 0; end < 2; ++end) {
+        if ((end == 0 && from < 0.01f) || (end == 1 && to > 0.99f)) continue;
+        for (int r = 0; r < 3; ++r) {
+            int k = end == 0 ? r : stations - r;
+            float zz = z[k] + (end == 0 ? -1.0f : 1.0f) * (8 + 10 * float(r));
+            float t = from + (to - from) * float(k) / float(stations);
+            float w = std::max(halfBeam(t), 1.0f) - 1;
+            std::vector<V3> spine;
+            std::vector<float> radii;
+            for (const P2D& p : HullSection(w, depth * (1.15f - 0.1f * float(r)) * (0.7f + 0.3f * HashUnit(r, end, 4, seed)), 8)) {
+                spine.push_back({p.x, p.y, zz});
+                radii.push_back(2.6f);
+            }
+            Mesh rib = MakeTube(spine, radii, 5, true, depth * 2);
+            for (MdlVertex& v : rib.vertices) v.v = 0.6f + 0.3f * v.v;
+            AppendMesh(mesh, rib);
+        }
+    }
+    return mesh;
+}
+
+Mesh MakeBarrel(float radius, float height)
+{
+    std::vector<ProfilePoint> profile;
+    const int n = 8;
+    profile.push_back({0, height});
+    profile.push_back({radius * 0.82f, height});
+    profile.push_back({radius * 0.82f, height});
+    for (int i = 0; i <= n; ++i) {
+        float t = float(i) / float(n);
+        profile.push_back({radius * (0.82f + 0.18f * std::sin(kPi * t)), height * (1 - t)});
+    }
+    profile.push_back({radius * 0.82f, 0});
+    profile.push_back({0, 0});
+    return MakeLathe(profile, 12);
+}
+
+Mesh MakeCrate(float size)
+{
+    Mesh mesh = MakeBox({size / 2, size / 2, size / 2});
+    TransformMesh(mesh, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, size / 2, 0}});
+    return mesh;
+}
+
+Mesh MakeCannon(float length)
+{
+    Mesh mesh;
+    std::vector<ProfilePoint> barrel = {{0, length},
+                                        {length * 0.07f, length},
+                                        {length * 0.07f, length},
+                                        {length * 0.06f, length * 0.98f},
+                                        {length * 0.055f, length * 0.9f},
+                                        {length * 0.065f, length * 0.88f},
+                                        {length * 0.075f, length * 0.35f},
+                                        {length * 0.09f, length * 0.1f},
+                                        {length * 0.07f, 0},
+                                        {length * 0.035f, -length * 0.06f},
+                                        {0, -length * 0.07f}};
+    // Along +z, raised on its carriage.
+    AppendMesh(mesh, MakeLathe(barrel, 10), PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2, {0, length * 0.16f, -length * 0.4f}});
+    Mesh carriage = MakeBox({length * 0.12f, length * 0.05f, length * 0.22f});
+    AppendMesh(mesh, carriage, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, length * 0.06f, -length * 0.28f}});
+    for (int side = -1; side <= 1; side += 2)
+        for (int axle = 0; axle < 2; ++axle)
+            AppendMesh(mesh, MakeCylinder(length * 0.06f, length * 0.015f, 10, true),
+                       PartTransform{{1, 1, 1}, {0, 0, 1}, kPi / 2,
+                                     {side * length * 0.13f, length * 0.06f, -length * (0.14f + 0.26f * axle)}});
+    return mesh;
+}
+
+std::vector<Mesh> MakeGearFrames(float radius, float thickness, int teeth, int frames, float offset)
+{
+    const int count = std::max(1, frames);
+    return MakeFrames(count, true, [&](float t) {
+        // One turn of a tooth over the loop, so the last frame leads into the first.
+        float turn = (t / float(teeth)) * 2 * kPi + offset;
+        Mesh wheel = MakeCylinder(radius * 0.86f, thickness / 2, std::max(12, teeth * 2), true);
+        TransformMesh(wheel, PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2, {0, 0, 0}});
+        for (int k = 0; k < teeth; ++k) {
+            float a = 2 * kPi * float(k) / float(teeth) + turn;
+            Mesh tooth = MakeBox({radius * 0.12f, radius * 0.09f, thickness / 2});
+            AppendMesh(wheel, tooth, PartTransform{{1, 1, 1}, {0, 0, 1}, a - kPi / 2,
+                                                  {radius * 0.92f * std::cos(a), radius * 0.92f * std::sin(a), 0}});
+        }
+        Mesh hub = MakeCylinder(radius * 0.22f, thickness * 0.8f, 10, true);
+        AppendMesh(wheel, hub, PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2, {0, 0, 0}});
+        for (MdlVertex& v : wheel.vertices) {
+            v.u = 0.5f + v.x / (2.4f * radius);
+            v.v = 0.5f - v.y / (2.4f * radius);
+        }
+        return wheel;
+    });
+}
+
+Mesh MakeBoiler(float radius, float height)
+{
+    std::vector<ProfilePoint> profile;
+    for (int i = 0; i <= 5; ++i) {
+        float a = 0.5f * kPi * float(i) / 5;
+        profile.push_back({radius * std::sin(a), height + radius * 0.6f * std::cos(a)});
+    }
+    profile.push_back({radius * 1.04f, height * 0.7f});
+    profile.push_back({radius * 1.04f, height * 0.66f});
+    profile.push_back({radius, height * 0.64f});
+    profile.push_back({radius, height * 0.12f});
+    profile.push_back({radius * 1.1f, height * 0.1f});
+    profile.push_back({radius * 1.1f, 0});
+    profile.push_back({radius * 1.1f, -2});
+    return MakeLathe(profile, 16);
+}
+
+Mesh MakePipe(const std::vector<V3>& points, float radius)
+{
+    Mesh mesh;
+    if (points.size() < 2) return mesh;
+    // Round the corners a little so the frames stay true.
+    std::vector<V3> spine;
+    std::vector<float> radii;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0 && i + 1 < points.size()) {
+            V3 p = points[i], a = points[i - 1], b = points[i + 1];
+            auto towards = [&](V3 q, float d) {
+                V3 v{q.x - p.x, q.y - p.y, q.z - p.z};
+                float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+                float k = std::min(d, l * 0.4f) / std::max(l, 1e-3f);
+                return V3{p.x + v.x * k, p.y + v.y * k, p.z + v.z * k};
+            };
+            spine.push_back(towards(a, radius * 2.5f));
+            spine.push_back({(towards(a, radius * 1.2f).x + towards(b, radius * 1.2f).x) / 2,
+                             (towards(a, radius * 1.2f).y + towards(b, radius * 1.2f).y) / 2,
+                             (towards(a, radius * 1.2f).z + towards(b, radius * 1.2f).z) / 2});
+            spine.push_back(towards(b, radius * 2.5f));
+        } else {
+            spine.push_back(points[i]);
+        }
+        radii.resize(spine.size(), radius);
+    }
+    AppendMesh(mesh, MakeTube(spine, radii, 8, true, radius * 8));
+    // Flanges at both ends.
+    for (int end = 0; end < 2; ++end) {
+        const V3 p = end == 0 ? points.front() : points.back();
+        const V3 q = end == 0 ? points[1] : points[points.size() - 2];
+        V3 d{q.x - p.x, q.y - p.y, q.z - p.z};
+        float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        d = {d.x / l, d.y / l, d.z / l};
+        std::vector<V3> ring = {p, {p.x + d.x * radius * 0.5f, p.y + d.y * radius * 0.5f, p.z + d.z * radius * 0.5f}};
+        AppendMesh(mesh, MakeTube(ring, {radius * 1.5f, radius * 1.5f}, 8, true, radius * 8));
+    }
+    return mesh;
+}
+
+Mesh MakePier(float length, float width, float height, uint32_t seed)
+{
+    Mesh mesh;
+    const int bays = std::max(2, int(length / 60));
+    for (int b = 0; b <= bays; ++b) {
+        float z = -length / 2 + length * float(b) / float(bays);
+        for (int side = -1; side <= 1; side += 2) {
+            float lean = 0.05f * (HashUnit(b, side + 1, 0, seed) - 0.5f);
+            Mesh pile = MakeCylinder(5, (height + 8) / 2, 7, true);
+            for (MdlVertex& v : pile.vertices) {
+                v.u = 0.8f + v.u * 0.2f;
+                v.v = 0.5f + v.v * 0.5f;
+            }
+            AppendMesh(mesh, pile, PartTransform{{1, 1, 1}, {0, 0, 1}, lean, {side * (width / 2 - 4), (height + 8) / 2 - 6, z}});
+        }
+        Mesh cross = MakeBox({width / 2, 3, 3});
+        for (MdlVertex& v : cross.vertices) {
+            v.u = 0.2f + v.x / (2 * width);
+            v.v = 0.75f + v.z / 40;
+        }
+        AppendMesh(mesh, cross, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, height - 4, z}});
+    }
+    // Deck planks across, a few missing.
+    const int planks = int(length / 9);
+    for (int p = 0; p < planks; ++p) {
+        if (HashUnit(p, 7, 0, seed) < 0.12f) continue;
+        float z = -length / 2 + (float(p) + 0.5f) * length / float(planks);
+        Mesh plank = MakeBox({width / 2 + 3, 1.5f, length / float(planks) * 0.45f});
+        for (MdlVertex& v : plank.vertices) {
+            v.u = 0.1f + 0.6f * (v.x / (width + 6) + 0.5f);
+            v.v = 0.05f + 0.4f * HashUnit(p, 8, 0, seed) + v.z / 200;
+        }
+        float sag = 1.5f * (HashUnit(p, 9, 0, seed) - 0.5f);
+        AppendMesh(mesh, plank, PartTransform{{1, 1, 1}, {0, 0, 1}, 0.02f * sag, {0, height - 0.5f + sag * 0.4f, z}});
+    }
+    return mesh;
+}
+
+Mesh MakeChest(float width)
+{
+    Mesh mesh;
+    const float d = width * 0.62f, h = width * 0.45f;
+    auto mapLeft = [](Mesh& m, float scale) {
+        for (MdlVertex& v : m.vertices) {
+            v.u = 0.02f + 0.46f * (0.5f + 0.5f * std::sin(v.x / scale + v.z / scale));
+            v.v = 0.5f + 0.48f * std::sin(v.y / scale);
+        }
+    };
+    Mesh body = MakeBox({width / 2, h / 2, d / 2});
+    mapLeft(body, width);
+    AppendMesh(mesh, body, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, h / 2, 0}});
+    // The lid: a half barrel, hinged at the back and thrown open.
+    Mesh lid = MakeCylinder(d / 2, width / 2, 10, true);
+    for (MdlVertex& v : lid.vertices)
+        if (v.z < 0) v.z = 0;
+    RecomputeNormals(lid);
+    mapLeft(lid, width);
+    TransformMesh(lid, PartTransform{{1, 1, 1}, {0, 0, 1}, kPi / 2, {0, 0, 0}});
+    TransformMesh(lid, PartTransform{{1, 1, 1}, {1, 0, 0}, -1.9f, {0, h, d / 2}});
+    AppendMesh(mesh, lid);
+    // Gold heaped above the rim.
+    Mesh gold = MakeSphere(1, 10, 6);
+    for (MdlVertex& v : gold.vertices) {
+        v.u = 0.55f + 0.4f * (0.5f + 0.5f * v.x);
+        v.v = 0.1f + 0.8f * (0.5f + 0.5f * v.z);
+    }
+    AppendMesh(mesh, gold, PartTransform{{width * 0.46f, h * 0.35f, d * 0.44f}, {0, 1, 0}, 0, {0, h * 0.95f, 0}});
+    return mesh;
+}
+
+Mesh MakeGem(float radius, int facets)
+{
+    Mesh mesh;
+    const float crown = radius * 0.45f, pavilion = radius * 1.1f;
+    uint16_t top = PushVertex(mesh, {0, pavilion + crown, 0}, {0, 1, 0}, 0.5f, 0);
+    uint16_t tip = PushVertex(mesh, {0, 0, 0}, {0, -1, 0}, 0.5f, 1);
+    std::vector<uint16_t> ring;
+    for (int k = 0; k < facets; ++k) {
+        float a = 2 * kPi * float(k) / float(facets);
+        ring.push_back(PushVertex(mesh, {radius * std::cos(a), pavilion, radius * std::sin(a)}, {std::cos(a), 0, std::sin(a)},
+                                  float(k) / float(facets), 0.5f));
+    }
+    for (int k = 0; k < facets; ++k) {
+        uint16_t a = ring[k], b = ring[(k + 1) % facets];
+        float mid = 2 * kPi * (float(k) + 0.5f) / float(facets);
+        PushFacing(mesh, top, a, b, {std::cos(mid), 0.8f, std::sin(mid)});
+        PushFacing(mesh, tip, a, b, {std::cos(mid), -0.6f, std::sin(mid)});
+    }
+    // Faceted: every triangle keeps its own flat normal.
+    Mesh flat;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        MdlVertex v[3] = {mesh.vertices[mesh.indices[i]], mesh.vertices[mesh.indices[i + 1]], mesh.vertices[mesh.indices[i + 2]]};
+        V3 e1{v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z}, e2{v[2].x - v[0].x, v[2].y - v[0].y, v[2].z - v[0].z};
+        // Stored triangles turn negatively about their outward normal.
+        V3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
+        float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        for (int j = 0; j < 3; ++j) {
+            v[j].nx = n.x / l;
+            v[j].ny = n.y / l;
+            v[j].nz = n.z / l;
+            flat.vertices.push_back(v[j]);
+            flat.indices.push_back(uint16_t(flat.vertices.size() - 1));
+        }
+    }
+    return flat;
+}
+
+Mesh MakeVessel(const std::vector<ProfilePoint>& profile, bool lying)
+{
+    Mesh mesh = MakeLathe(profile, 12);
+    if (lying) {
+        float r = 0;
+        for (const ProfilePoint& p : profile) r = std::max(r, p.r);
+        TransformMesh(mesh, PartTransform{{1, 1, 1}, {0, 0, 1}, kPi / 2 - 0.12f, {0, r * 0.85f, 0}});
+    }
     return mesh;
 }

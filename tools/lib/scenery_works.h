@@ -18,6 +18,35 @@ Mesh MakeRowingBoat(float length, float beam, float depth);
 Mesh MakeAnchor(float size);
 
 // A rock arch over a track: its mouth at z = 0 opening towards +z, its body reaching
-// back to z = -length and closed there; inner height and half-width clear a ball on the
-// track. Lumpy on the outside (`seed`).
-Mesh MakeRockArch(float length, float innerRadius, float outerRadius, uint32_t seed);
+// back to z = -length and closed there (or open at both ends for a tunnel); inner height
+// and half-width clear a ball on the track. Lumpy on the outside (`seed`).
+Mesh MakeRockArch(float length, float innerRadius, float outerRadius, uint32_t seed, bool tunnel = false);
+
+// A piece of a large ship's hull from `from` to `to` of its length (0 the stern, 1 the
+// bow), lying upright along z: planked outside and inside (texture halves as for the
+// rowing boat), a deck's beams across, and bare ribs standing out of a broken end.
+Mesh MakeWreckHull(float length, float beam, float depth, float from, float to, uint32_t seed);
+
+// A barrel standing on end (u around, v from top to bottom); a crate (box mapped per
+// face); a cannon barrel along +z on a low carriage.
+Mesh MakeBarrel(float radius, float height);
+Mesh MakeCrate(float size);
+Mesh MakeCannon(float length);
+
+// A toothed wheel `radius` across, `thickness` deep, lying in the xy plane about the z
+// axis; `frames` frames of one turn of a tooth (0: a still wheel, one frame).
+std::vector<Mesh> MakeGearFrames(float radius, float thickness, int teeth, int frames, float offset = 0);
+// A riveted boiler standing on end with a domed top.
+Mesh MakeBoiler(float radius, float height);
+// A pipe run through the given points (elbows at the corners), with flanges.
+Mesh MakePipe(const std::vector<V3>& points, float radius);
+// A pier on pilings: a deck `length` long (along z) and `width` wide at `height`.
+Mesh MakePier(float length, float width, float height, uint32_t seed);
+// A treasure chest with its lid thrown back; gold heaped inside (the texture's right
+// half is gold, its left half wood and iron).
+Mesh MakeChest(float width);
+// A cut gem standing on its point.
+Mesh MakeGem(float radius, int facets);
+// A lathed vessel (amphora, goblet, urn) from a profile of radius over height, lying
+// on its side when `lying`.
+Mesh MakeVessel(const std::vector<ProfilePoint>& profile, bool lying);

@@ -28,7 +28,7 @@ std::vector<SectionPoint> Section(const TrackStyle& s, float yc, float radius, f
     const float lipTop = yc - s.lipHeight;
     const float footY = (1 - bridge) * -1.5f + bridge * (yc - s.deckDepth);
     float foot = s.lipOuter + 3 + std::max(0.0f, lipTop - 2 - footY) * s.flankSlope;
-    foot = (1 - bridge) * foot + bridge * (s.lipOuter + 2);
+    foot = (1 - bridge) * foot + bridge * (s.lipOuter + 4);
     const float shoulder = s.lipOuter + 3;
     const std::vector<float> u = TrackProfileU();
     auto side = [&](float sign) {
