@@ -42,6 +42,8 @@ const LevelTitle Levels[] = {
     {1, "1-1 The Old Boat"}, {2, "1-2 Lucky Fish"}, {3, "1-3 Triple Loop"}, {4, "1-4 Shipwreck"},
     {5, "1-5 Giant Crab"},   {11, "2-1 Corals"}, {12, "2-2 Strange Jellyfish"}, {13, "2-3 Mad Machine"},
     {14, "2-4 Underwater Port"}, {15, "2-5 Treasures"}, {16, "2-6 Under the Sand"}, {17, "2-7 Two Routes"},
+    {21, "3-1 Ancient Site"}, {22, "3-2 Snailpower"}, {23, "3-3 The God of Snails"}, {24, "3-4 Columns"},
+    {25, "3-5 Ruins"}, {26, "3-6 Shortcuts"}, {27, "3-7 Temple"}, {28, "3-8 Crimson Sail"},
     {81, "Menu"},
 };
 

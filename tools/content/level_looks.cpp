@@ -265,6 +265,74 @@ void BuildChapter2(Writer& w)
     look.small.push_back({"E2StarReef", "Starfish", w.T("Starfish.dds"), 12, 4, 0.8f, 1.2f, true});
 }
 
+// Chapter 3: the ruins of an old city in pale, green-tinged water: limestone, marble and
+// the shells of great snails.
+void BuildChapter3(Writer& w)
+{
+    Palette p;
+    p.sand = {Hex(0xBDB49E), Hex(0x948A74), Hex(0xCCC4B0), 0.7f, 301};
+    p.track = {Hex(0xAEA48E), Hex(0xA69C86), Hex(0xB4ADA2), Hex(0x7A7264), 0.9f, 302};
+    p.stone = {Hex(0xB8B0A0), Hex(0x7E766A), Hex(0xA8A48A), 0.4f, 0.35f, 0.5f, 303, Hex(0x6E7A50), 0.3f, 0.3f};
+    p.backdrop = {Hex(0x58B4BC), Hex(0x2E8C96), Hex(0x257882), Hex(0x1F6A74), 0.72f, 6, 304};
+    p.haze = Hex(0x2E8A96);
+    WriteCommon(w, p, [](float u) {
+        // Far ruins: broken columns and the roof of a temple over the dunes.
+        float h = 0.08f + 0.04f * std::sin(u * 7) + 0.02f * PeriodicNoise(u * 20, 3.5f, 0, 32, 0, 0);
+        for (int i = 0; i < 14; ++i) {
+            float at = (float(i) + 0.2f + 0.6f * HashUnit(i, 0, 0, 305)) / 14;
+            if (std::fabs(u - at) < 0.006f) h = std::max(h, 0.18f + 0.18f * HashUnit(i, 1, 0, 305));
+        }
+        float roof = 0.36f - 3.2f * std::fabs(u - 0.62f);
+        if (std::fabs(u - 0.62f) < 0.06f) h = std::max(h, std::max(roof, 0.28f));
+        return h;
+    });
+    ChapterLook& look = *w.look;
+    look.floorShape = [](float x, float z, uint32_t seed) {
+        float open = std::fmax(Smoothstep(330, 520, std::fabs(x)), Smoothstep(380, 560, z));
+        float dunes = (2 + 6 * open) * FloorNoise(x, z, 200, seed) + 1.5f * FloorNoise(x, z, 55, seed + 5, 2);
+        float hills = Smoothstep(420, 900, z) * (20 + 30 * FloorNoise(x, z, 300, seed + 9, 2));
+        return dunes + hills;
+    };
+    w.Texture("Marble.dds", PaintStone({Hex(0xC8C2B6), Hex(0x9A9286), Hex(0xA8A890), 0, 0.25f, 0.35f, 306, Hex(0x7A8A60), 0.25f, 0}, 256));
+    w.Model("Column", {MakeColumn(14, 150, false, 307)}, "Marble.dds");
+    w.Model("ColumnBroken", {MakeColumn(14, 60, true, 308)}, "Marble.dds");
+    w.Model("ColumnStump", {MakeColumn(14, 28, true, 309)}, "Marble.dds");
+    w.Model("Drum", {MakeColumnDrum(13, 40, 310)}, "Marble.dds");
+    w.Model("Block", {MakeBlock({26, 12, 16}, 60, 311)}, "Marble.dds");
+    w.Texture("Algae.dds", PaintTuft({Hex(0x4A6236), Hex(0x8AA064), 14, 0.3f, 312}, 128, 128));
+    w.Model("Algae", {MakeCrossedCards(3, 14, 22, 0.25f, 313)}, "Algae.dds", kBlendedModel);
+    w.Texture("Kelp.dds", PaintLeaf({Hex(0x3E4E2A), Hex(0x748A46), Hex(0x303E20), 314}, 64, 256));
+    w.Model("Kelp1", MakeKelpFrames(4, 130, 12, 48, 315), "Kelp.dds");
+    look.plants = {{"E2LongKelp", "Kelp1", w.T("Kelp.dds"), 12, 130, 0.8f, 1.15f, true},
+                   {"Broken", "ColumnBroken", w.T("Marble.dds"), 20, 60, 0.8f, 1.1f, true}};
+    look.small = {{"Algae", "Algae", w.T("Algae.dds"), 12, 22, 0.7f, 1.3f, false},
+                  {"Drum", "Drum", w.T("Marble.dds"), 24, 26, 0.8f, 1.1f, true},
+                  {"Block", "Block", w.T("Marble.dds"), 30, 24, 0.7f, 1.1f, true},
+                  {"Stump", "ColumnStump", w.T("Marble.dds"), 20, 28, 0.9f, 1.1f, true}};
+    w.Texture("Snail.dds", PaintImage(256, 256, [](float u, float v, int x, int y) {
+        Rgba c;
+        if (u < 0.5f && v < 0.5f) {
+            // A coil: the angle round the middle plus a turn per band outwards.
+            float x = u * 4 - 1, y = v * 4 - 1;
+            float r = std::hypot(x, y), a = std::atan2(y, x) / (2 * kPi);
+            float coil = std::fmod(std::log(r + 0.05f) * 2.2f - a + 10, 1.0f);
+            c = MixRgba(Hex(0x7A5A38), Hex(0xB8945E), Smoothstep(0.0f, 0.5f, coil) * (1 - Smoothstep(0.85f, 1.0f, coil)));
+            c = MixRgba(c, Hex(0x3E2E20), 1 - Smoothstep(0.0f, 0.08f, std::fmin(coil, 1 - coil)));
+        } else {
+            c = MixRgba(Hex(0x6A6A58), Hex(0x9A9478), 0.5f + 0.4f * TileNoise(u, v, 8, 3, 3));
+        }
+        float g = 0.95f + 0.1f * HashUnit(x, y, 4, 316);
+        return Rgba{c.r * g, c.g * g, c.b * g, 1};
+    }));
+    w.Model("Snail", MakeSnailFrames(60, 40, 317), "Snail.dds");
+    Mesh shell = MakeSpiralShell(40, 2.2f, 318);
+    for (MdlVertex& v : shell.vertices) {
+        v.u *= 0.5f;
+        v.v *= 0.5f;
+    }
+    w.Model("Shell", {shell}, "Snail.dds");
+}
+
 std::mutex LooksLock;
 std::map<std::string, std::unique_ptr<ChapterLook>> Looks;  // by install folder and chapter
 
@@ -289,8 +357,9 @@ const ChapterLook* BuildChapterLook(const std::string& root, int chapter)
     switch (chapter) {
     case 1: BuildChapter1(w); break;
     case 2: BuildChapter2(w); break;
-    default: return nullptr;
+    case 3: BuildChapter3(w); break;
+    default: look.reset(); break;
     }
-    if (!w.ok) return nullptr;
+    if (!w.ok) look.reset();
     return (Looks[key] = std::move(look)).get();
 }

@@ -81,8 +81,9 @@ bool WriteModelFile(const std::string& folder, const std::string& name, const st
     }
     for (size_t k = 0; k < frames.size(); ++k)
         if (int bad = FindMisWoundTriangle(frames[k]); bad >= 0) {
-            std::fprintf(stderr, "levels: model %s frame %zu triangle %d is wound against its normals\n",
-                         name.c_str(), k, bad);
+            const MdlVertex& v = frames[k].vertices[frames[k].indices[size_t(bad) * 3]];
+            std::fprintf(stderr, "levels: model %s frame %zu triangle %d (at %.0f, %.0f, %.0f) is wound against its normals\n",
+                         name.c_str(), k, bad, v.x, v.y, v.z);
             return false;
         }
     MdlFile file = MakeMeshFile(frames, texture);
@@ -288,16 +289,41 @@ int ScatterAround(SceneBuild& scene, const ScatterSpec& spec, int count, float c
     return placed;
 }
 
+// Where a point lands in the play camera's 800 x 600 picture (eye (0, 282, -520) looking
+// at (0, 0, 145), 45 degrees high, aspect 1.3).
+static bool ProjectToPicture(V3 p, float* x, float* y)
+{
+    const V3 eye = CameraEyes[0], at{0, 0, 145};
+    V3 f{at.x - eye.x, at.y - eye.y, at.z - eye.z};
+    float fl = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+    f = {f.x / fl, f.y / fl, f.z / fl};
+    // Right = up x forward, up = forward x right (left-handed look-at).
+    V3 r{f.z, 0, -f.x};
+    float rl = std::sqrt(r.x * r.x + r.z * r.z);
+    r = {r.x / rl, 0, r.z / rl};
+    V3 u{f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x};
+    V3 d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
+    float depth = d.x * f.x + d.y * f.y + d.z * f.z;
+    if (depth <= 10) return false;
+    const float t = std::tan(kPi / 8);
+    *x = (0.5f + 0.5f * (d.x * r.x + d.y * r.y + d.z * r.z) / (depth * t * 1.3f)) * 800;
+    *y = (0.5f - 0.5f * (d.x * u.x + d.y * u.y + d.z * u.z) / (depth * t)) * 600;
+    return true;
+}
+
 static void CheckPaths(SceneBuild& scene)
 {
     for (const DesignPath& path : scene.paths)
-        for (const V3& p : path.points)
-            if (std::fabs(p.x) > 300 || p.z < -120 || p.z > 380) {
+        for (const V3& p : path.points) {
+            float x = 0, y = 0;
+            bool shown = ProjectToPicture(p, &x, &y) && x > 13 && x < 787 && y > 13 && y < 587;
+            if (std::fabs(p.x) > 300 || p.z < -120 || p.z > 380 || !shown) {
                 char what[96];
-                std::snprintf(what, sizeof what, "path point (%.0f, %.0f) outside the play area", p.x, p.z);
+                std::snprintf(what, sizeof what, "path point (%.0f, %.0f) outside the play area or the picture", p.x, p.z);
                 Fail(scene, what);
                 return;
             }
+        }
     std::vector<const DesignPath*> paths;
     for (const DesignPath& p : scene.paths) paths.push_back(&p);
     if (!LanesKeepApart(paths, scene.crossings, 48, 75)) Fail(scene, "two lanes run too close together");

@@ -53,6 +53,7 @@ LevelDesign FindLevelDesign(int number)
     switch ((number - 1) / 10 + 1) {
     case 1: return FindChapter1Design(number);
     case 2: return FindChapter2Design(number);
+    case 3: return FindChapter3Design(number);
     default: return nullptr;
     }
 }

@@ -23,4 +23,5 @@ LevelDesign FindLevelDesign(int number);
 // Designs by chapter (levels_e1.cpp ... levels_e6.cpp) and the menu scene.
 LevelDesign FindChapter1Design(int number);
 LevelDesign FindChapter2Design(int number);
+LevelDesign FindChapter3Design(int number);
 void DesignMenuScene(SceneBuild& scene);

@@ -463,20 +463,35 @@ std::vector<Mesh> MakeJellyfishFrames(float radius, int frames, uint32_t seed)
 
 Mesh MakeSpiralShell(float length, float turns, uint32_t seed)
 {
-    // A tube coiling round the shell's axis (along +z), growing towards the mouth.
-    Mesh mesh;
-    const int steps = 30;
-    std::vector<V3> spine;
-    std::vector<float> radii;
-    for (int i = 0; i <= steps; ++i) {
-        float s = float(i) / float(steps);
-        float a = 2 * kPi * turns * s + float(seed % 7);
-        float grow = std::pow(s, 1.3f);
-        float r = length * 0.22f * grow;
-        spine.push_back({r * std::cos(a), length * 0.2f + r * std::sin(a) * 0.9f, -length * 0.5f + length * 0.75f * std::sqrt(s)});
-        radii.push_back(length * 0.02f + length * 0.2f * grow);
+    // A turreted shell: whorls stacked along its axis, each bulging a little past the one
+    // above, the body whorl largest; then laid down along +z with its mouth at the front.
+    std::vector<ProfilePoint> profile;
+    const float base = length * 0.3f;
+    const int steps = 18;
+    profile.push_back({0, length});
+    for (int i = 1; i <= steps; ++i) {
+        float f = float(i) / float(steps);
+        float whorl = 0.5f + 0.5f * std::sin(2 * kPi * (turns * f + 0.1f * float(seed % 5)));
+        profile.push_back({base * std::pow(f, 1.1f) * (0.9f + 0.1f * whorl), length * (1 - f)});
     }
-    AppendMesh(mesh, MakeTube(spine, radii, 10, true, length * 0.8f));
+    profile.push_back({base * 0.45f, -length * 0.08f});
+    profile.push_back({0, -length * 0.1f});
+    Mesh mesh = MakeLathe(profile, 12);
+    TransformMesh(mesh, PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2 - 0.25f, {0, base * 0.8f, -length * 0.4f}});
+    return mesh;
+}
+
+Mesh MakeCoiledShell(float radius)
+{
+    // A round shell squashed along its axis (x); the texture paints the coil on it.
+    Mesh mesh = MakeSphere(radius, 16, 10);
+    for (MdlVertex& v : mesh.vertices) {
+        v.u = 0.5f + 0.5f * v.z / radius;
+        v.v = 0.5f - 0.5f * v.y / radius;
+        v.x *= 0.62f;
+    }
+    RecomputeNormals(mesh);
+    TransformMesh(mesh, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, radius * 0.92f, 0}});
     return mesh;
 }
 
@@ -512,4 +527,39 @@ Mesh MakeSkeleton(float length, int ribs, uint32_t seed)
         v.v = 0.5f + v.z / length;
     }
     return mesh;
+}
+
+std::vector<Mesh> MakeSnailFrames(float length, int frames, uint32_t seed)
+{
+    Mesh shell = MakeCoiledShell(length * 0.32f);
+    TransformMesh(shell, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, length * 0.08f, -length * 0.1f}});
+    for (MdlVertex& v : shell.vertices) {
+        v.u *= 0.5f;
+        v.v *= 0.5f;
+    }
+    (void)seed;
+    return MakeFrames(frames, true, [&](float t) {
+        Mesh mesh = shell;
+        std::vector<V3> spine;
+        std::vector<float> radii;
+        for (int i = 0; i <= 10; ++i) {
+            float s = float(i) / 10;
+            float ripple = std::sin(2 * kPi * (t - s * 1.5f)) * length * 0.015f;
+            float head = s > 0.85f ? (s - 0.85f) * length * 0.5f : 0;
+            spine.push_back({0, length * 0.07f + ripple + head, -length * 0.5f + length * s});
+            radii.push_back(length * (0.05f + 0.09f * std::sin(kPi * std::min(1.0f, s * 1.05f + 0.05f))));
+        }
+        Mesh foot = MakeTube(spine, radii, 8, true, length);
+        for (MdlVertex& v : foot.vertices) {
+            v.x *= 1.25f;
+            v.u = 0.5f + 0.5f * v.u;
+            v.v = 0.5f + 0.5f * std::fmod(v.v, 1.0f);
+        }
+        const V3 head = spine.back();
+        for (int side = -1; side <= 1; side += 2)
+            AppendMesh(foot, MakeTube({head, {head.x + side * length * 0.05f, head.y + length * 0.12f, head.z + length * 0.05f}},
+                                      {length * 0.015f, length * 0.008f}, 4, true, length));
+        AppendMesh(mesh, foot);
+        return mesh;
+    });
 }

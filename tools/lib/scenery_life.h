@@ -49,7 +49,15 @@ std::vector<Mesh> MakeAnemoneFrames(float radius, int frames, uint32_t seed);
 // A jellyfish bell with trailing tentacles that pulses (`frames` of one loop). u, v
 // planar from the side: the bell in the top half, tentacles below.
 std::vector<Mesh> MakeJellyfishFrames(float radius, int frames, uint32_t seed);
-// A spiral shell (snail or whelk) `length` long lying along +z, mouth at the front.
+// A turreted shell (a whelk) `length` long lying along +z, mouth at the front.
 Mesh MakeSpiralShell(float length, float turns, uint32_t seed);
+// A round coiled shell standing on its edge, flattened across x; u, v map its side (z, y)
+// so that a painted coil shows on both faces.
+Mesh MakeCoiledShell(float radius);
 // The ribs and spine of a great fish or whale half sunk in the sand, along +z.
 Mesh MakeSkeleton(float length, int ribs, uint32_t seed);
+
+// A giant sea snail crawling along +z: its coiled shell on a soft foot that ripples
+// (`frames` frames of one loop). The shell takes the texture's top-left quarter, the
+// foot its bottom-right quarter.
+std::vector<Mesh> MakeSnailFrames(float length, int frames, uint32_t seed);

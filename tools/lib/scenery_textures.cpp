@@ -69,7 +69,9 @@ Image PaintTrack(const TrackLook& look, int width, int height)
 {
     const float layer = float(look.seed % 53);
     const std::vector<float> pu = TrackProfileU();
-    const float flankEnd = pu[1], lipStart = pu[2], lipEnd = pu[3], wallEnd = pu[4];
+    // The groove's walls fall from the inner lip to its middle: shade them as a wall
+    // first, then as its floor.
+    const float flankEnd = pu[1], lipStart = pu[2], lipEnd = pu[3], wallEnd = pu[3] + 0.4f * (pu[4] - pu[3]);
     // Stones along each lip: about one per 22 units when the texture repeats every 64.
     const int stones = 3 * std::max(1, height / 170);
     return PaintImage(width, height, [&](float u, float v, int x, int y) {

@@ -517,3 +517,137 @@ Mesh MakeVessel(const std::vector<ProfilePoint>& profile, bool lying)
     }
     return mesh;
 }
+
+Mesh MakeColumn(float radius, float height, bool broken, uint32_t seed)
+{
+    Mesh mesh;
+    const int around = 16, rings = 6, flutes = 8;
+    const float plinth = radius * 0.35f, capital = broken ? 0 : radius * 0.5f;
+    const float shaftTop = height - capital, shaftBottom = plinth;
+    // The shaft: fluted, tapering a little.
+    Mesh shaft;
+    for (int r = 0; r <= rings; ++r) {
+        float f = float(r) / float(rings);
+        for (int k = 0; k <= around; ++k) {
+            float a = 2 * kPi * float(k) / float(around);
+            float flute = 1 - 0.06f * (0.5f + 0.5f * std::cos(a * flutes));
+            float rr = radius * (1 - 0.12f * f) * flute;
+            float y = shaftBottom + (shaftTop - shaftBottom) * f;
+            // A snapped top: jagged, but never below the ring beneath it.
+            if (broken && r == rings)
+                y -= std::min(radius * 0.9f, 0.8f * (shaftTop - shaftBottom) / float(rings)) * HashUnit(k % around, 1, 0, seed);
+            PushVertex(shaft, {rr * std::cos(a), y, rr * std::sin(a)}, {std::cos(a), 0, std::sin(a)}, float(k) / float(around),
+                       1 - f);
+        }
+    }
+    const int row = around + 1;
+    for (int r = 0; r < rings; ++r)
+        for (int k = 0; k < around; ++k) {
+            uint16_t a = uint16_t(r * row + k), b = uint16_t(a + 1), c = uint16_t(a + row), d = uint16_t(c + 1);
+            float mid = 2 * kPi * (float(k) + 0.5f) / float(around);
+            PushQuadFacing(shaft, a, b, d, c, {std::cos(mid), 0, std::sin(mid)});
+        }
+    // A broken top shows its section.
+    if (broken) {
+        uint16_t centre = PushVertex(shaft, {0, shaftTop - std::min(radius * 0.45f, 0.4f * (shaftTop - shaftBottom) / float(rings)), 0},
+                                     {0, 1, 0}, 0.5f, 0);
+        for (int k = 0; k < around; ++k)
+            PushFacing(shaft, centre, uint16_t(rings * row + k), uint16_t(rings * row + k + 1), {0, 1, 0});
+    }
+    RecomputeNormals(shaft);
+    AppendMesh(mesh, shaft);
+    Mesh base = MakeBox({radius * 1.3f, plinth / 2, radius * 1.3f});
+    ProjectUV(base, radius * 4);
+    AppendMesh(mesh, base, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, plinth / 2, 0}});
+    if (!broken) {
+        // The echinus flaring out under the square abacus.
+        AppendMesh(mesh, MakeLathe({{radius * 1.3f, height - capital * 0.4f}, {radius * 1.25f, height - capital * 0.4f},
+                                    {radius * 0.88f, shaftTop}},
+                                   12));
+        Mesh abacus = MakeBox({radius * 1.45f, capital * 0.2f, radius * 1.45f});
+        ProjectUV(abacus, radius * 4);
+        AppendMesh(mesh, abacus, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, height - capital * 0.2f, 0}});
+    }
+    return mesh;
+}
+
+Mesh MakeColumnDrum(float radius, float length, uint32_t seed)
+{
+    Mesh drum = MakeColumn(radius, length, true, seed);
+    TransformMesh(drum, PartTransform{{1, 1, 1}, {0, 0, 1}, kPi / 2, {length / 2, radius * 0.88f, 0}});
+    return drum;
+}
+
+Mesh MakeBlock(V3 h, float repeat, uint32_t seed)
+{
+    Mesh block = MakeBox(h);
+    // Soften it: corners pulled in a little at random, as weathered stone.
+    for (MdlVertex& v : block.vertices) {
+        float k = 1 - 0.06f * HashUnit(int(v.x * 10), int(v.y * 10), int(v.z * 10), seed);
+        v.x *= k;
+        v.z *= k;
+        v.y = (v.y + h.y) * (1 - 0.04f * HashUnit(int(v.x), int(v.z), 3, seed));
+    }
+    RecomputeNormals(block);
+    ProjectUV(block, repeat);
+    return block;
+}
+
+Mesh MakeSteps(int count, float width, float rise, float run, float repeat)
+{
+    Mesh mesh;
+    for (int i = 0; i < count; ++i) {
+        float depth = run * float(count - i);
+        Mesh step = MakeBox({width / 2 - float(i) * run * 0.4f, rise / 2, depth / 2});
+        AppendMesh(mesh, step, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, rise * (float(i) + 0.5f), run * float(i) / 2 + depth / 2}});
+    }
+    ProjectUV(mesh, repeat);
+    return mesh;
+}
+
+Mesh MakeTempleFront(float width, float height, int columns, uint32_t seed)
+{
+    Mesh mesh;
+    const float stepRise = height * 0.04f;
+    AppendMesh(mesh, MakeSteps(3, width, stepRise, height * 0.08f, 120));
+    const float floorY = stepRise * 3, beam = height * 0.12f;
+    const float colHeight = height * 0.62f, radius = width / float(columns) * 0.2f;
+    for (int i = 0; i < columns; ++i) {
+        float x = -width * 0.42f + width * 0.84f * float(i) / float(columns - 1);
+        bool broken = HashUnit(i, 5, 0, seed) < 0.3f;
+        float h = broken ? colHeight * (0.35f + 0.4f * HashUnit(i, 6, 0, seed)) : colHeight;
+        AppendMesh(mesh, MakeColumn(radius, h, broken, seed + uint32_t(i)), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {x, floorY, height * 0.1f}});
+    }
+    // The beam rests on the whole columns only where they stand: it breaks off.
+    Mesh architrave = MakeBlock({width * 0.46f, beam / 2, radius * 1.5f}, 120, seed);
+    AppendMesh(mesh, architrave, PartTransform{{1, 1, 1}, {0, 0, 1}, 0.03f, {width * 0.02f, floorY + colHeight, height * 0.1f}});
+    std::vector<ProfilePoint> gable = {{-width * 0.47f, 0}, {width * 0.47f, 0}, {0, height * 0.2f}};
+    Mesh pediment = MakeExtrusion(gable, radius * 1.4f);
+    ProjectUV(pediment, 120);
+    AppendMesh(mesh, pediment, PartTransform{{1, 1, 1}, {0, 0, 1}, 0.03f, {width * 0.02f, floorY + colHeight + beam, height * 0.1f}});
+    return mesh;
+}
+
+Mesh MakeSail(float width, float height, uint32_t seed)
+{
+    Mesh mesh;
+    const int cols = 8, rows = 8;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= cols; ++c) {
+            float u = float(c) / float(cols), v = float(r) / float(rows);
+            float billow = std::sin(kPi * u) * (0.3f + 0.7f * v) * width * 0.12f;
+            // Torn: the foot ragged, a rent in one side.
+            float tear = r == rows ? height * 0.15f * HashUnit(c, 1, 0, seed) : 0;
+            PushVertex(mesh, {(u - 0.5f) * width, -v * height + tear, billow}, {0, 0, -1}, u, v);
+        }
+    const int row = cols + 1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (r >= rows - 3 && c == 2 + int(seed % 4)) continue;
+            uint16_t a = uint16_t(r * row + c), b = uint16_t(a + 1), cc = uint16_t(a + row), d = uint16_t(cc + 1);
+            PushQuadFacing(mesh, a, b, d, cc, {0, 0, -1});
+        }
+    RecomputeNormals(mesh);
+    AddBackFaces(mesh);
+    return mesh;
+}

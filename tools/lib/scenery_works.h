@@ -50,3 +50,19 @@ Mesh MakeGem(float radius, int facets);
 // A lathed vessel (amphora, goblet, urn) from a profile of radius over height, lying
 // on its side when `lying`.
 Mesh MakeVessel(const std::vector<ProfilePoint>& profile, bool lying);
+
+// A fluted column on a square plinth with a capital; `broken` snaps it off at its
+// height with a jagged top and no capital. u around, v down the shaft.
+Mesh MakeColumn(float radius, float height, bool broken, uint32_t seed);
+// A drum of a fallen column lying on its side along x.
+Mesh MakeColumnDrum(float radius, float length, uint32_t seed);
+// A dressed stone block with slightly rounded edges and chipped corners, standing on the
+// floor, mapped with one texture repeat per `repeat` units.
+Mesh MakeBlock(V3 halfSize, float repeat, uint32_t seed);
+// Steps rising towards +z: `count` steps, each `rise` high and `run` deep, `width` wide.
+Mesh MakeSteps(int count, float width, float rise, float run, float repeat);
+// A temple front: steps, a row of columns, the beam across them and a pediment, facing
+// -z, `width` wide. `standing` columns of `columns` are whole, the rest broken.
+Mesh MakeTempleFront(float width, float height, int columns, uint32_t seed);
+// A sail hanging from a yard, torn at its foot: u across, v down; seen from both sides.
+Mesh MakeSail(float width, float height, uint32_t seed);

@@ -38,24 +38,25 @@ std::vector<SectionPoint> Section(const TrackStyle& s, float yc, float radius, f
         return limit;
     };
     const float left = side(-1), right = side(1);
+    // Everything on the inside of a tight bend stays within the bend.
+    const float inner = radius < 1e8f ? radius * 0.9f : 1e9f;
+    auto in = [&](float w) { return (w < 0) == (curveSide < 0) ? (w < 0 ? -std::min(-w, inner) : std::min(w, inner)) : w; };
     return {
-        {-left, footY, u[0]},
-        {-shoulder, lipTop - 2.5f, u[1]},
-        {-s.lipOuter, lipTop, u[2]},
-        {-s.lipInner, lipTop, u[3]},
-        {-(s.grooveHalf + 1.5f), yc - s.grooveDepth + 2.5f, u[4]},
-        {0, yc - s.grooveDepth, u[5]},
-        {s.grooveHalf + 1.5f, yc - s.grooveDepth + 2.5f, u[6]},
-        {s.lipInner, lipTop, u[7]},
-        {s.lipOuter, lipTop, u[8]},
-        {shoulder, lipTop - 2.5f, u[9]},
-        {right, footY, u[10]},
+        {in(-left), footY, u[0]},
+        {in(-shoulder), lipTop - 2.5f, u[1]},
+        {in(-s.lipOuter), lipTop, u[2]},
+        {in(-s.lipInner), lipTop, u[3]},
+        {0, yc - s.grooveDepth, u[4]},
+        {in(s.lipInner), lipTop, u[5]},
+        {in(s.lipOuter), lipTop, u[6]},
+        {in(shoulder), lipTop - 2.5f, u[7]},
+        {in(right), footY, u[8]},
     };
 }
 
 }  // namespace
 
-std::vector<float> TrackProfileU() { return {0, 0.2f, 0.25f, 0.33f, 0.43f, 0.5f, 0.57f, 0.67f, 0.75f, 0.8f, 1}; }
+std::vector<float> TrackProfileU() { return {0, 0.2f, 0.25f, 0.33f, 0.5f, 0.67f, 0.75f, 0.8f, 1}; }
 
 Mesh MakeTrackMesh(const DesignPath& path, const TrackStyle& style, float repeat, float lead, float tail)
 {
@@ -99,11 +100,11 @@ Mesh MakeTrackMesh(const DesignPath& path, const TrackStyle& style, float repeat
         float da = std::fabs(turn(heading(keep.back()), heading(i + 1)));
         float dist = line[i + 1].along - last.along;
         float dy = std::fabs(line[i + 1].c.y - last.c.y);
-        if (da > 0.11f || dist > 30 || dy > 3.5f) keep.push_back(i);
+        if (da > 0.11f || dist > 32 || dy > 3.5f) keep.push_back(i);
     }
     keep.push_back(line.size() - 1);
 
-    const int ringSize = 11;
+    const int ringSize = 9;
     for (size_t k = 0; k < keep.size(); ++k) {
         size_t i = keep[k];
         float h = heading(i);
@@ -111,8 +112,9 @@ Mesh MakeTrackMesh(const DesignPath& path, const TrackStyle& style, float repeat
         // Curvature from the neighbouring kept stations.
         float radius = 1e9f, curveSide = 0;
         if (k > 0 && k + 1 < keep.size()) {
-            float dh = turn(heading(keep[k - 1]), heading(keep[k + 1]));
-            float ds = line[keep[k + 1]].along - line[keep[k - 1]].along;
+            size_t a = keep[k - 1], b = keep[k + 1];
+            float dh = turn(heading(a), heading(b));
+            float ds = line[b].along - line[a].along;
             if (std::fabs(dh) > 1e-3f) {
                 radius = ds / std::fabs(dh);
                 // A heading that grows turns towards the left (+90 degrees in the plan).
@@ -127,12 +129,15 @@ Mesh MakeTrackMesh(const DesignPath& path, const TrackStyle& style, float repeat
             PushVertex(mesh, pos, {0, 1, 0}, sp.u, line[i].along / repeat);
         }
     }
+    // The section runs from left to right and the rings forward, so (a, c, b) turns
+    // positively about the outside everywhere, steep deck sides included; a triangle that
+    // would still face the wrong way is a fold, and the model check refuses it.
     for (size_t k = 0; k + 1 < keep.size(); ++k)
         for (int j = 0; j + 1 < ringSize; ++j) {
             uint16_t a = uint16_t(k * ringSize + j), b = uint16_t(a + 1);
             uint16_t c = uint16_t(a + ringSize), d = uint16_t(c + 1);
-            PushFacing(mesh, a, b, c, {0, 1, 0});
-            PushFacing(mesh, b, d, c, {0, 1, 0});
+            PushTriangle(mesh, a, c, b);
+            PushTriangle(mesh, b, c, d);
         }
     RecomputeNormals(mesh);
     return mesh;
@@ -140,7 +145,7 @@ Mesh MakeTrackMesh(const DesignPath& path, const TrackStyle& style, float repeat
 
 Mesh MakeSeaFloor(const FloorPlan& plan, const std::vector<const DesignPath*>& paths)
 {
-    const int columns = 32, rows = 26;
+    const int columns = 28, rows = 22;
     const float x0 = 1050, zNear = -450, zFar = 1050;
     auto columnX = [&](int i) {
         float t = float(i) / float(columns) * 2 - 1;

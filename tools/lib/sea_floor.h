@@ -33,7 +33,7 @@ struct TrackStyle {
 };
 
 // The track as a mesh: u runs across the cross-section (0 at the left foot, 0.5 at the
-// groove's centre, 1 at the right foot; the lips lie at 0.25 ... 0.33 and mirrored),
+// groove's bottom, 1 at the right foot; the lips lie at 0.25 ... 0.33 and mirrored),
 // v along the path, one texture repeat every `repeat` units. It begins `lead` units
 // before the first point (under the start's cover) and ends `tail` units past the last.
 Mesh MakeTrackMesh(const DesignPath& path, const TrackStyle& style, float repeat, float lead, float tail);
