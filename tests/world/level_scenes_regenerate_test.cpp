@@ -23,6 +23,6 @@ TEST(RegeneratedLevels, SameBytesAsTheInstalledFiles)
         ++compared;
         if (entry.path().extension() == ".a") ++scenes;
     }
-    EXPECT_EQ(scenes, 21);
+    EXPECT_EQ(scenes, 29);
     EXPECT_GT(compared, scenes);
 }

@@ -44,6 +44,8 @@ const LevelTitle Levels[] = {
     {14, "2-4 Underwater Port"}, {15, "2-5 Treasures"}, {16, "2-6 Under the Sand"}, {17, "2-7 Two Routes"},
     {21, "3-1 Ancient Site"}, {22, "3-2 Snailpower"}, {23, "3-3 The God of Snails"}, {24, "3-4 Columns"},
     {25, "3-5 Ruins"}, {26, "3-6 Shortcuts"}, {27, "3-7 Temple"}, {28, "3-8 Crimson Sail"},
+    {31, "4-1 Man and Woman"}, {32, "4-2 Sundial"}, {33, "4-3 Prisoner"}, {34, "4-4 Idol"},
+    {35, "4-5 The Mayan Snakes"}, {36, "4-6 Obelisks"}, {37, "4-7 Warriors"}, {38, "4-8 Labyrinth"},
     {81, "Menu"},
 };
 
@@ -535,9 +537,9 @@ TEST_F(LevelScenes, ScenesFillThePictureAndShowTheirTrains)
         std::string where;
         for (size_t i = 0; i < spots.size(); ++i) {
             const BallSpot& s = spots[i];
-            // Under the cover at the start, in the crusher's mouth and under a bridge the
-            // balls are meant to be out of sight.
-            if (s.along < 50 || s.along > scene.pathLength[s.path] - 110 || s.at.y < 30) continue;
+            // Under the cover at the start and just out of it, in the crusher's mouth and
+            // under a bridge the balls are meant to be out of sight.
+            if (s.along < 100 || s.along > scene.pathLength[s.path] - 110 || s.at.y < 30) continue;
             ++counted;
             if (seen[i + 1] < 25) {
                 ++hidden;

@@ -333,6 +333,72 @@ void BuildChapter3(Writer& w)
     w.Model("Shell", {shell}, "Snail.dds");
 }
 
+// Chapter 4: the sunken jungle city: green water, silt, mossy carved stone.
+void BuildChapter4(Writer& w)
+{
+    Palette p;
+    p.sand = {Hex(0xA3A083), Hex(0x7C7A5E), Hex(0xB4B294), 0.6f, 401};
+    p.track = {Hex(0x97957A), Hex(0x8F8D72), Hex(0x8A9078), Hex(0x5E604A), 1, 402};
+    p.stone = {Hex(0x8C9078), Hex(0x585C48), Hex(0x7A8A56), 0.5f, 0.5f, 0.6f, 403, Hex(0x5E7A3E), 0.45f, 0.2f};
+    p.backdrop = {Hex(0x4EAA98), Hex(0x2A8272), Hex(0x226E60), Hex(0x1E5E52), 0.72f, 6, 404};
+    p.haze = Hex(0x2C8070);
+    WriteCommon(w, p, [](float u) {
+        // Stepped pyramids rising over the far jungle floor.
+        float h = 0.07f + 0.03f * std::sin(u * 11) + 0.02f * PeriodicNoise(u * 24, 4.5f, 0, 32, 0, 0);
+        const float at[] = {0.18f, 0.47f, 0.8f}, size[] = {0.09f, 0.13f, 0.07f};
+        for (int i = 0; i < 3; ++i) {
+            float d = std::fabs(u - at[i]) / size[i];
+            if (d < 1) h = std::max(h, (std::floor((1 - d) * 5) / 5) * size[i] * 2.6f + 0.02f);
+        }
+        return h;
+    });
+    ChapterLook& look = *w.look;
+    look.floorShape = [](float x, float z, uint32_t seed) {
+        float open = std::fmax(Smoothstep(330, 520, std::fabs(x)), Smoothstep(380, 560, z));
+        float silt = (2 + 7 * open) * FloorNoise(x, z, 180, seed) + 2 * FloorNoise(x, z, 50, seed + 5, 2);
+        float hills = Smoothstep(420, 900, z) * (25 + 40 * FloorNoise(x, z, 260, seed + 9, 2));
+        return silt + hills;
+    };
+    // Carved stone: mossy blocks cut with glyphs.
+    w.Texture("Glyph.dds", PaintImage(256, 256, [](float u, float v, int x, int y) {
+        float n = TileNoise(u, v, 4, 4, 7);
+        Rgba c = MixRgba(Hex(0x5E624E), Hex(0x8E927A), 0.5f + 0.6f * n);
+        float gu = std::fmod(u * 4, 1.0f), gv = std::fmod(v * 4, 1.0f);
+        int cell = int(u * 4) + 4 * int(v * 4);
+        float frame = std::fmin(std::fmin(gu, 1 - gu), std::fmin(gv, 1 - gv));
+        float glyph = 0;
+        float cx = gu - 0.5f, cy = gv - 0.5f;
+        switch (cell % 4) {
+        case 0: glyph = std::fabs(std::hypot(cx, cy) - 0.25f) < 0.05f ? 1 : 0; break;
+        case 1: glyph = (std::fabs(cx) < 0.05f || std::fabs(cy) < 0.05f) && std::hypot(cx, cy) < 0.33f ? 1 : 0; break;
+        case 2: glyph = std::fabs(std::fabs(cx) + std::fabs(cy) - 0.26f) < 0.05f ? 1 : 0; break;
+        default: glyph = (std::fabs(cy - 0.1f * std::sin(cx * 20)) < 0.05f && std::fabs(cx) < 0.3f) ? 1 : 0; break;
+        }
+        c = MixRgba(c, Hex(0x34382A), 0.7f * (1 - Smoothstep(0.02f, 0.05f, frame)));
+        c = MixRgba(c, Hex(0x3E4232), 0.65f * glyph);
+        float moss = Smoothstep(0.15f, 0.55f, TileNoise(u, v, 8, 3, 9));
+        c = MixRgba(c, Hex(0x56703A), moss * 0.5f);
+        float g = 0.94f + 0.12f * HashUnit(x, y, 1, 405);
+        return Rgba{c.r * g, c.g * g, c.b * g, 1};
+    }));
+    w.Model("Pyramid", {MakeStepPyramid(260, 170, 5)}, "Glyph.dds");
+    look.masses.push_back({"Pyramid", "Pyramid", w.T("Glyph.dds"), 185, 170, 0.8f, 1.2f, true});
+    w.Model("Obelisk", {MakeObelisk(14, 120)}, "Glyph.dds");
+    w.Model("GlyphBlock", {MakeBlock({20, 14, 20}, 40, 406)}, "Glyph.dds");
+    w.Texture("Fern.dds", PaintTuft({Hex(0x3A5A2E), Hex(0x84A45A), 12, 0.45f, 407}, 128, 128));
+    w.Model("Fern", {MakeCrossedCards(3, 20, 34, 0.35f, 408)}, "Fern.dds", kBlendedModel);
+    w.Texture("Kelp.dds", PaintLeaf({Hex(0x34462A), Hex(0x6E8A44), Hex(0x28381E), 409}, 64, 256));
+    w.Model("Kelp1", MakeKelpFrames(4, 140, 13, 48, 410), "Kelp.dds");
+    look.plants = {{"E2LongKelp", "Kelp1", w.T("Kelp.dds"), 12, 140, 0.8f, 1.15f, true},
+                   {"Obelisk", "Obelisk", w.T("Glyph.dds"), 22, 130, 0.8f, 1.1f, true}};
+    look.small = {{"Fern", "Fern", w.T("Fern.dds"), 18, 34, 0.7f, 1.3f, false},
+                  {"GlyphBlock", "GlyphBlock", w.T("Glyph.dds"), 24, 28, 0.6f, 1.1f, true}};
+    // Serpent heads are the covers here: balls come out of their mouths.
+    w.Model("SerpentHead", {MakeSerpentHead(102)}, "Glyph.dds");
+    look.coverModel = "SerpentHead";
+    look.coverTexture = w.T("Glyph.dds");
+}
+
 std::mutex LooksLock;
 std::map<std::string, std::unique_ptr<ChapterLook>> Looks;  // by install folder and chapter
 
@@ -358,6 +424,7 @@ const ChapterLook* BuildChapterLook(const std::string& root, int chapter)
     case 1: BuildChapter1(w); break;
     case 2: BuildChapter2(w); break;
     case 3: BuildChapter3(w); break;
+    case 4: BuildChapter4(w); break;
     default: look.reset(); break;
     }
     if (!w.ok) look.reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "content/level_looks.h"
@@ -335,6 +336,10 @@ void LayGround(SceneBuild& scene, const std::vector<int>& overFirst)
     std::vector<DesignPath*> paths;
     for (DesignPath& p : scene.paths) paths.push_back(&p);
     scene.crossings = LayCrossings(paths, overFirst);
+    if (std::getenv("LEVELS_DEBUG"))
+        for (const PathCrossing& c : scene.crossings)
+            std::fprintf(stderr, "levels: level %d crossing at (%.0f, %.0f): path %d over path %d\n", scene.number, c.at.x, c.at.z,
+                         c.overPath + 1, c.underPath + 1);
     for (const auto& sink : scene.sinks)
         if (sink.first < int(scene.paths.size()))
             SinkPath(scene.paths[sink.first], sink.second * PathLength(scene.paths[sink.first]));

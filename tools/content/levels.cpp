@@ -1,6 +1,7 @@
 // Every level scene of the level table, with its models and textures.
 #include "content/levels.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "content/content.h"
@@ -14,10 +15,12 @@ void FillScene(SceneBuild& s, const FillPlan& plan)
     if (look.stones.empty()) return;
     const ScatterSpec& pile = look.stones.back();
     // The great masses first: along the back, then out at the sides.
-    for (const ScatterSpec& m : look.masses) {
-        Scatter(s, m, 3, -760, 470, 760, 760);
-        Scatter(s, m, 1, -760, 150, -430, 470);
-        Scatter(s, m, 1, 430, 150, 760, 470);
+    for (size_t i = 0; i < 5 && !look.masses.empty(); ++i) {
+        const ScatterSpec& m = look.masses[i % look.masses.size()];
+        if (i < 3)
+            Scatter(s, m, 1, -760 + 507 * float(i), 470, -253 + 507 * float(i), 760);
+        else
+            Scatter(s, m, 1, i == 3 ? -760 : 430, 150, i == 3 ? -430 : 760, 470);
     }
     // Clusters: a pile of stones, weeds round it, tufts at its foot.
     int made = 0;
@@ -42,9 +45,43 @@ void FillScene(SceneBuild& s, const FillPlan& plan)
     }
     for (const ScatterSpec& p : look.plants) Scatter(s, p, plan.plants / int(look.plants.size()), -700, -100, 700, 700);
     for (const ScatterSpec& p : look.small) Scatter(s, p, plan.small / int(look.small.size()), -460, -120, 460, 560);
-    // Low things in the open floor before the paths, where nothing tall may stand.
-    for (const ScatterSpec& p : look.small) Scatter(s, p, plan.small / int(look.small.size()), -330, -250, 330, -100);
+    // Low things in the open floor before the paths, where nothing tall may stand and
+    // nothing big should fill the picture's bottom.
+    for (const ScatterSpec& p : look.small)
+        if (p.height <= 36 && p.radius <= 20) Scatter(s, p, plan.small / int(look.small.size()), -330, -250, 330, -100);
     if (look.stones.size() > 3) Scatter(s, look.stones[3], plan.stones / 2, -330, -250, 330, -110);
+}
+
+void NestedSerpentines(int lanes, float z0, float s, float x0, float x1, float wave, std::vector<P2>* first,
+                       std::vector<P2>* second)
+{
+    constexpr float kPi = 3.14159265358979f;
+    // Lane indices (in steps of s below z0) of each path: the outer turn spans three steps,
+    // the inner one a single step, and the two swap at every end.
+    int row[2] = {0, 1};
+    std::vector<P2>* out[2] = {first, second};
+    for (int p = 0; p < 2; ++p) out[p]->push_back({x0 - 30, z0 - s * float(row[p])});
+    for (int lane = 0; lane < lanes; ++lane) {
+        bool right = lane % 2 == 0;
+        for (int p = 0; p < 2; ++p) {
+            float z = z0 - s * float(row[p]);
+            for (int k = 1; k <= 8; ++k) {
+                float t = float(k) / 8;
+                float x = right ? x0 + (x1 - x0) * t : x1 - (x1 - x0) * t;
+                out[p]->push_back({x, z + wave * std::sin((x - x0) / (x1 - x0) * 2 * kPi)});
+            }
+        }
+        if (lane + 1 == lanes) break;
+        // The path on the upper row of the pair turns outside, the lower one inside.
+        int upper = row[0] < row[1] ? 0 : 1, lower = 1 - upper;
+        float xe = right ? x1 : x0;
+        float rOut = 1.5f * s, rIn = 0.5f * s;
+        float zu = z0 - s * float(row[upper]), zl = z0 - s * float(row[lower]);
+        AddArc(*out[upper], {xe, zu - rOut}, rOut, rOut, 0.5f * kPi, right ? -0.5f * kPi : 1.5f * kPi, 8);
+        AddArc(*out[lower], {xe, zl - rIn}, rIn, rIn, 0.5f * kPi, right ? -0.5f * kPi : 1.5f * kPi, 5);
+        row[upper] += 3;
+        row[lower] += 1;
+    }
 }
 
 LevelDesign FindLevelDesign(int number)
@@ -54,6 +91,7 @@ LevelDesign FindLevelDesign(int number)
     case 1: return FindChapter1Design(number);
     case 2: return FindChapter2Design(number);
     case 3: return FindChapter3Design(number);
+    case 4: return FindChapter4Design(number);
     default: return nullptr;
     }
 }

@@ -17,6 +17,12 @@ struct FillPlan {
 };
 void FillScene(SceneBuild& scene, const FillPlan& plan);
 
+// Two paths as serpentines side by side, `lanes` runs each, `spacing` apart from z0 down,
+// between x0 and x1, every run waving by `wave` (all in step, so the gap stays). Their
+// turns nest: at each end one path turns round the outside of the other.
+void NestedSerpentines(int lanes, float z0, float spacing, float x0, float x1, float wave, std::vector<P2>* first,
+                       std::vector<P2>* second);
+
 // The design of a level number, or null when there is none.
 LevelDesign FindLevelDesign(int number);
 
@@ -24,4 +30,5 @@ LevelDesign FindLevelDesign(int number);
 LevelDesign FindChapter1Design(int number);
 LevelDesign FindChapter2Design(int number);
 LevelDesign FindChapter3Design(int number);
+LevelDesign FindChapter4Design(int number);
 void DesignMenuScene(SceneBuild& scene);

@@ -563,3 +563,46 @@ std::vector<Mesh> MakeSnailFrames(float length, int frames, uint32_t seed)
         return mesh;
     });
 }
+
+std::vector<Mesh> MakeTurtleFrames(float length, int frames, uint32_t seed)
+{
+    const float L = length;
+    (void)seed;
+    return MakeFrames(frames, true, [&](float t) {
+        Mesh mesh;
+        Mesh shell = MakeSphere(1, 14, 8);
+        for (MdlVertex& v : shell.vertices) {
+            v.u = 0.5f + 0.5f * v.x;
+            v.v = 0.5f + 0.5f * v.z;
+            v.x *= L * 0.36f;
+            v.z *= L * 0.45f;
+            v.y = v.y > 0 ? v.y * L * 0.18f : v.y * L * 0.06f;
+        }
+        RecomputeNormals(shell);
+        AppendMesh(mesh, shell);
+        Mesh head = MakeSphere(L * 0.1f, 8, 6);
+        for (MdlVertex& v : head.vertices) {
+            v.u = 0.5f;
+            v.v = 0.95f;
+        }
+        AppendMesh(mesh, head, PartTransform{{1, 0.8f, 1.3f}, {0, 1, 0}, 0, {0, L * 0.02f, L * 0.52f}});
+        const float beat = std::sin(2 * kPi * t);
+        for (int side = -1; side <= 1; side += 2)
+            for (int pair = 0; pair < 2; ++pair) {
+                Mesh flipper = MakeSphere(1, 8, 5);
+                for (MdlVertex& v : flipper.vertices) {
+                    v.u = 0.5f;
+                    v.v = 0.9f;
+                }
+                bool front = pair == 0;
+                float len = front ? L * 0.32f : L * 0.16f;
+                float swing = (front ? 0.6f : 0.3f) * beat;
+                // Flattened, swept back from the shoulder, beating up and down.
+                TransformMesh(flipper, PartTransform{{len, L * 0.02f, len * 0.35f}, {0, 0, 1}, side * swing, {side * len * 0.8f, 0, 0}});
+                TransformMesh(flipper, PartTransform{{1, 1, 1}, {0, 1, 0}, side * (front ? 0.45f : 0.9f), {0, 0, 0}});
+                AppendMesh(mesh, flipper, PartTransform{{1, 1, 1}, {0, 1, 0}, 0,
+                                                        {side * L * (front ? 0.25f : 0.2f), 0, front ? L * 0.22f : -L * 0.32f}});
+            }
+        return mesh;
+    });
+}

@@ -61,3 +61,7 @@ Mesh MakeSkeleton(float length, int ribs, uint32_t seed);
 // (`frames` frames of one loop). The shell takes the texture's top-left quarter, the
 // foot its bottom-right quarter.
 std::vector<Mesh> MakeSnailFrames(float length, int frames, uint32_t seed);
+
+// A sea turtle swimming along +z, `length` long: domed shell, head, four flippers that
+// beat once over the loop (`frames` frames). u, v map the shell from above.
+std::vector<Mesh> MakeTurtleFrames(float length, int frames, uint32_t seed);

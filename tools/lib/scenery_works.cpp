@@ -598,7 +598,7 @@ Mesh MakeSteps(int count, float width, float rise, float run, float repeat)
     Mesh mesh;
     for (int i = 0; i < count; ++i) {
         float depth = run * float(count - i);
-        Mesh step = MakeBox({width / 2 - float(i) * run * 0.4f, rise / 2, depth / 2});
+        Mesh step = MakeBox({std::max(width * 0.35f, width / 2 - float(i) * run * 0.4f), rise / 2, depth / 2});
         AppendMesh(mesh, step, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, rise * (float(i) + 0.5f), run * float(i) / 2 + depth / 2}});
     }
     ProjectUV(mesh, repeat);
@@ -649,5 +649,170 @@ Mesh MakeSail(float width, float height, uint32_t seed)
         }
     RecomputeNormals(mesh);
     AddBackFaces(mesh);
+    return mesh;
+}
+
+namespace {
+
+// Planar mapping from the front for statues: u across, v down.
+void FrontUV(Mesh& m, float width, float height)
+{
+    for (MdlVertex& v : m.vertices) {
+        v.u = 0.5f + v.x / width + 0.15f * v.z / width;
+        v.v = 1 - v.y / height;
+    }
+}
+
+}  // namespace
+
+Mesh MakeFigureStatue(float height, int kind, uint32_t seed)
+{
+    Mesh mesh;
+    const float h = height, w = h * 0.32f;
+    auto box = [&](V3 half, V3 at, float tilt = 0) {
+        AppendMesh(mesh, MakeBox(half), PartTransform{{1, 1, 1}, {0, 0, 1}, tilt, at});
+    };
+    // Plinth, legs (or skirt), body, arms, head.
+    box({w * 0.75f, h * 0.04f, w * 0.55f}, {0, h * 0.04f, 0});
+    if (kind == 1) {
+        std::vector<ProfilePoint> skirt = {{w * 0.35f, h * 0.56f}, {w * 0.5f, h * 0.3f}, {w * 0.62f, h * 0.08f}, {w * 0.62f, h * 0.08f}, {0, h * 0.08f}};
+        AppendMesh(mesh, MakeLathe(skirt, 10));
+    } else {
+        for (int side = -1; side <= 1; side += 2) box({w * 0.16f, h * 0.22f, w * 0.18f}, {side * w * 0.2f, h * 0.3f, 0});
+    }
+    box({w * (kind == 1 ? 0.34f : 0.42f), h * 0.16f, w * 0.26f}, {0, h * 0.66f, 0});
+    for (int side = -1; side <= 1; side += 2)
+        box({w * 0.1f, h * 0.17f, w * 0.12f}, {side * w * (kind == 1 ? 0.44f : 0.52f), h * 0.62f, 0}, side * 0.08f);
+    box({w * 0.24f, h * 0.1f, w * 0.24f}, {0, h * 0.9f, 0});
+    if (kind == 0) {
+        // A tall crest of feathers.
+        std::vector<ProfilePoint> crest = {{-w * 0.3f, 0}, {w * 0.3f, 0}, {w * 0.45f, h * 0.12f}, {0, h * 0.2f}, {-w * 0.45f, h * 0.12f}};
+        AppendMesh(mesh, MakeExtrusion(crest, w * 0.05f), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, h * 0.98f, w * 0.05f}});
+    } else if (kind == 1) {
+        for (int side = -1; side <= 1; side += 2) box({w * 0.06f, h * 0.14f, w * 0.06f}, {side * w * 0.28f, h * 0.8f, w * 0.1f});
+        box({w * 0.28f, h * 0.03f, w * 0.28f}, {0, h * 1.0f, 0});
+    } else {
+        AppendMesh(mesh, MakeCylinder(w * 0.38f, w * 0.05f, 12, true),
+                   PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2, {-w * 0.62f, h * 0.6f, -w * 0.22f}});
+        AppendMesh(mesh, MakeCylinder(w * 0.04f, h * 0.55f, 6, true), PartTransform{{1, 1, 1}, {0, 0, 1}, 0.05f, {w * 0.62f, h * 0.62f, -w * 0.1f}});
+        box({w * 0.26f, h * 0.04f, w * 0.26f}, {0, h * 0.99f, 0});
+    }
+    (void)seed;
+    FrontUV(mesh, w * 2.2f, h * 1.2f);
+    return mesh;
+}
+
+Mesh MakeStoneHead(float height)
+{
+    Mesh mesh;
+    const float h = height, w = h * 0.8f;
+    Mesh head = MakeSphere(1, 16, 10);
+    for (MdlVertex& v : head.vertices) {
+        // A broad, flat-faced head: squarer at the sides, flat at the front.
+        float y = v.y;
+        v.x = v.x * w * 0.5f * (1.05f - 0.1f * y * y);
+        v.z = std::max(v.z, -0.72f) * w * 0.45f;
+        v.y = (y * 0.5f + 0.5f) * h;
+    }
+    RecomputeNormals(head);
+    AppendMesh(mesh, head);
+    auto feature = [&](V3 half, V3 at) { AppendMesh(mesh, MakeBox(half), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, at}); };
+    const float front = -w * 0.45f * 0.72f;
+    feature({w * 0.36f, h * 0.03f, w * 0.06f}, {0, h * 0.68f, front});             // brow
+    for (int side = -1; side <= 1; side += 2) feature({w * 0.09f, h * 0.045f, w * 0.03f}, {side * w * 0.17f, h * 0.6f, front - w * 0.01f});
+    feature({w * 0.07f, h * 0.11f, w * 0.08f}, {0, h * 0.47f, front - w * 0.03f}); // nose
+    feature({w * 0.18f, h * 0.035f, w * 0.05f}, {0, h * 0.3f, front});             // lips
+    feature({w * 0.45f, h * 0.06f, w * 0.42f}, {0, h * 0.94f, 0});                 // headband
+    FrontUV(mesh, w * 1.3f, h * 1.1f);
+    return mesh;
+}
+
+Mesh MakeSundial(float radius)
+{
+    Mesh mesh;
+    Mesh disc = MakeCylinder(radius, 5, 32, true);
+    for (MdlVertex& v : disc.vertices) {
+        v.u = 0.5f + 0.5f * v.x / radius;
+        v.v = 0.5f + 0.5f * v.z / radius;
+    }
+    AppendMesh(mesh, disc, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, 5, 0}});
+    std::vector<ProfilePoint> gnomon = {{-radius * 0.55f, 0}, {radius * 0.45f, 0}, {-radius * 0.55f, radius * 0.55f}};
+    Mesh g = MakeExtrusion(gnomon, radius * 0.03f);
+    for (MdlVertex& v : g.vertices) {
+        v.u = 0.5f;
+        v.v = 0.5f;
+    }
+    AppendMesh(mesh, g, PartTransform{{1, 1, 1}, {0, 1, 0}, -kPi / 2, {0, 10, 0}});
+    return mesh;
+}
+
+Mesh MakeCage(float radius, float height, int bars)
+{
+    Mesh mesh;
+    for (int i = 0; i < bars; ++i) {
+        float a = 2 * kPi * float(i) / float(bars);
+        AppendMesh(mesh, MakeCylinder(1.6f, height / 2, 5, false),
+                   PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {radius * std::cos(a), height / 2, radius * std::sin(a)}});
+    }
+    for (float y : {3.0f, height * 0.5f, height})
+        AppendMesh(mesh, MakeTorus(radius, 2.6f, 24, 5), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, y, 0}});
+    std::vector<ProfilePoint> dome;
+    for (int i = 0; i <= 4; ++i) {
+        float a = 0.5f * kPi * float(i) / 4;
+        dome.push_back({radius * std::sin(a) * 0.3f, height + radius * 0.4f * std::cos(a)});
+    }
+    AppendMesh(mesh, MakeLathe(dome, 8));
+    AppendMesh(mesh, MakeTorus(6, 1.5f, 10, 4), PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2, {0, height + radius * 0.45f, 0}});
+    return mesh;
+}
+
+Mesh MakeObelisk(float base, float height)
+{
+    Mesh mesh;
+    std::vector<ProfilePoint> shaft = {{0, height * 1.08f}, {base * 0.42f, height}, {base * 0.42f, height}, {base * 0.6f, base * 0.3f},
+                                       {base * 0.6f, base * 0.3f}, {base, base * 0.3f}, {base, 0}};
+    // Four sides: a lathe of four slices is a square.
+    Mesh o = MakeLathe(shaft, 4);
+    for (MdlVertex& v : o.vertices) v.u *= 2;
+    TransformMesh(o, PartTransform{{1, 1, 1}, {0, 1, 0}, kPi / 4, {0, 0, 0}});
+    AppendMesh(mesh, o);
+    return mesh;
+}
+
+Mesh MakeStepPyramid(float base, float height, int steps)
+{
+    Mesh mesh;
+    const float rise = height / float(steps + 1);
+    for (int i = 0; i < steps; ++i) {
+        float half = base * 0.5f * (1 - 0.7f * float(i) / float(steps));
+        Mesh tier = MakeBox({half, rise / 2, half});
+        AppendMesh(mesh, tier, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, rise * (float(i) + 0.5f), 0}});
+    }
+    AppendMesh(mesh, MakeBox({base * 0.1f, rise * 0.6f, base * 0.1f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, rise * (float(steps) + 0.6f), 0}});
+    // The stair up the front.
+    AppendMesh(mesh, MakeSteps(steps * 2, base * 0.18f, rise / 2, base * 0.35f / float(steps * 2), 80),
+               PartTransform{{1, 1, 1}, {0, 1, 0}, kPi, {0, 0, -base * 0.5f - 6}});
+    ProjectUV(mesh, 80);
+    return mesh;
+}
+
+Mesh MakeSerpentHead(float size)
+{
+    Mesh mesh;
+    const float s = size;
+    // Upper jaw and skull over the track, lower jaw on the floor, teeth, eyes, a crest.
+    AppendMesh(mesh, MakeBox({s * 0.42f, s * 0.09f, s * 0.5f}), PartTransform{{1, 1, 1}, {1, 0, 0}, -0.1f, {0, s * 0.63f, -s * 0.1f}});
+    AppendMesh(mesh, MakeBox({s * 0.4f, s * 0.12f, s * 0.3f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, s * 0.62f, -s * 0.55f}});
+    AppendMesh(mesh, MakeBox({s * 0.42f, s * 0.05f, s * 0.45f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, s * 0.03f, -s * 0.12f}});
+    for (int side = -1; side <= 1; side += 2) {
+        AppendMesh(mesh, MakeBox({s * 0.06f, s * 0.3f, s * 0.45f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {side * s * 0.44f, s * 0.33f, -s * 0.3f}});
+        AppendMesh(mesh, MakeSphere(s * 0.07f, 8, 5), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {side * s * 0.3f, s * 0.72f, -s * 0.42f}});
+        for (int t = 0; t < 3; ++t)
+            AppendMesh(mesh, MakeLathe({{0, 0}, {s * 0.025f, s * 0.1f}, {0, s * 0.1f}}, 4),
+                       PartTransform{{1, 1, 1}, {1, 0, 0}, kPi, {side * s * (0.3f - 0.1f * float(t)), s * 0.55f, s * 0.3f - s * 0.06f * float(t)}});
+    }
+    std::vector<ProfilePoint> crest = {{-s * 0.5f, 0}, {s * 0.5f, 0}, {s * 0.3f, s * 0.3f}, {-s * 0.4f, s * 0.2f}};
+    AppendMesh(mesh, MakeExtrusion(crest, s * 0.04f), PartTransform{{0.8f, 0.6f, 1}, {0, 1, 0}, kPi / 2, {0, s * 0.7f, -s * 0.75f}});
+    ProjectUV(mesh, s * 1.2f);
     return mesh;
 }

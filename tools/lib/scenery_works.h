@@ -66,3 +66,21 @@ Mesh MakeSteps(int count, float width, float rise, float run, float repeat);
 Mesh MakeTempleFront(float width, float height, int columns, uint32_t seed);
 // A sail hanging from a yard, torn at its foot: u across, v down; seen from both sides.
 Mesh MakeSail(float width, float height, uint32_t seed);
+
+// A carved stone figure `height` tall facing -z: a blocky body and head, arms at its
+// sides, a headdress. Kinds: 0 a man with a tall crest, 1 a woman with a flared skirt and
+// braids, 2 a warrior with a round shield and a spear. u, v map it from the front.
+Mesh MakeFigureStatue(float height, int kind, uint32_t seed);
+// A great stone head facing -z, `height` tall, with brow, eyes, nose and mouth cut in.
+Mesh MakeStoneHead(float height);
+// A sundial: a wide low disc (u, v from above) with a slanted gnomon along +z.
+Mesh MakeSundial(float radius);
+// A round cage of bars between two rings, `radius` and `height`.
+Mesh MakeCage(float radius, float height, int bars);
+// An obelisk: a tapering square shaft with a pointed cap, on a step.
+Mesh MakeObelisk(float base, float height);
+// A stepped pyramid with `steps` terraces and a small shrine on top.
+Mesh MakeStepPyramid(float base, float height, int steps);
+// A serpent's head with open jaws facing +z, `size` long: its mouth is a way in for a
+// track (balls come out of it).
+Mesh MakeSerpentHead(float size);
