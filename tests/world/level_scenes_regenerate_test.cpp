@@ -23,6 +23,6 @@ TEST(RegeneratedLevels, SameBytesAsTheInstalledFiles)
         ++compared;
         if (entry.path().extension() == ".a") ++scenes;
     }
-    EXPECT_EQ(scenes, 29);
+    EXPECT_EQ(scenes, 41);
     EXPECT_GT(compared, scenes);
 }

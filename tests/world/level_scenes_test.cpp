@@ -39,14 +39,20 @@ struct LevelTitle {
     const char* caption;
 };
 const LevelTitle Levels[] = {
-    {1, "1-1 The Old Boat"}, {2, "1-2 Lucky Fish"}, {3, "1-3 Triple Loop"}, {4, "1-4 Shipwreck"},
-    {5, "1-5 Giant Crab"},   {11, "2-1 Corals"}, {12, "2-2 Strange Jellyfish"}, {13, "2-3 Mad Machine"},
-    {14, "2-4 Underwater Port"}, {15, "2-5 Treasures"}, {16, "2-6 Under the Sand"}, {17, "2-7 Two Routes"},
-    {21, "3-1 Ancient Site"}, {22, "3-2 Snailpower"}, {23, "3-3 The God of Snails"}, {24, "3-4 Columns"},
-    {25, "3-5 Ruins"}, {26, "3-6 Shortcuts"}, {27, "3-7 Temple"}, {28, "3-8 Crimson Sail"},
-    {31, "4-1 Man and Woman"}, {32, "4-2 Sundial"}, {33, "4-3 Prisoner"}, {34, "4-4 Idol"},
-    {35, "4-5 The Mayan Snakes"}, {36, "4-6 Obelisks"}, {37, "4-7 Warriors"}, {38, "4-8 Labyrinth"},
-    {81, "Menu"},
+    {1, "1-1 The Old Boat"},        {2, "1-2 Lucky Fish"},          {3, "1-3 Triple Loop"},
+    {4, "1-4 Shipwreck"},           {5, "1-5 Giant Crab"},          {11, "2-1 Corals"},
+    {12, "2-2 Strange Jellyfish"},  {13, "2-3 Mad Machine"},        {14, "2-4 Underwater Port"},
+    {15, "2-5 Treasures"},          {16, "2-6 Under the Sand"},     {17, "2-7 Two Routes"},
+    {21, "3-1 Ancient Site"},       {22, "3-2 Snailpower"},         {23, "3-3 The God of Snails"},
+    {24, "3-4 Columns"},            {25, "3-5 Ruins"},              {26, "3-6 Shortcuts"},
+    {27, "3-7 Temple"},             {28, "3-8 Crimson Sail"},       {31, "4-1 Man and Woman"},
+    {32, "4-2 Sundial"},            {33, "4-3 Prisoner"},           {34, "4-4 Idol"},
+    {35, "4-5 The Mayan Snakes"},   {36, "4-6 Obelisks"},           {37, "4-7 Warriors"},
+    {38, "4-8 Labyrinth"},          {41, "5-1 The Dark Castle"},    {42, "5-2 Siege"},
+    {43, "5-3 Fearful Creatures"},  {44, "5-4 Fire!"},              {45, "5-5 Hidden Place"},
+    {46, "5-6 After the War"},      {47, "5-7 Mystical Sign"},      {48, "5-8 Deserted Armoury"},
+    {51, "6-1 Glittering Route"},   {52, "6-2 The King"},           {53, "6-3 Surprise"},
+    {54, "6-4 Command Centre"},     {81, "Menu"},
 };
 
 // Models and textures that other content families make: the crusher machine and its

@@ -399,6 +399,119 @@ void BuildChapter4(Writer& w)
     look.coverTexture = w.T("Glyph.dds");
 }
 
+// Chapter 5: deep, dim water round a dark castle: grey volcanic sand, basalt, iron.
+void BuildChapter5(Writer& w)
+{
+    Palette p;
+    p.sand = {Hex(0x8A8482), Hex(0x645E5E), Hex(0x9C9694), 0.5f, 501};
+    p.track = {Hex(0x7E7876), Hex(0x77716F), Hex(0x6E6A74), Hex(0x6A6466), 0.9f, 502};
+    p.stone = {Hex(0x6A6670), Hex(0x3C3A42), Hex(0x7A7470), 0.3f, 0.5f, 0.6f, 503, Hex(0x4A5A4E), 0.2f, 0.2f};
+    p.backdrop = {Hex(0x3E78A0), Hex(0x26587A), Hex(0x1E4866), Hex(0x1A3C56), 0.72f, 4, 504};
+    p.haze = Hex(0x2A5A7C);
+    WriteCommon(w, p, [](float u) {
+        // A far castle on its rock: walls, towers, a keep.
+        float h = 0.08f + 0.05f * std::sin(u * 6 + 1) + 0.02f * PeriodicNoise(u * 20, 5.5f, 0, 32, 0, 0);
+        if (u > 0.3f && u < 0.7f) {
+            float wall = 0.2f + (std::fmod(u * 120, 1.0f) < 0.5f ? 0.015f : 0);
+            h = std::max(h, wall);
+            for (float t : {0.32f, 0.42f, 0.58f, 0.68f})
+                if (std::fabs(u - t) < 0.012f) h = std::max(h, 0.3f + (std::fabs(u - t) < 0.004f ? 0.06f : 0));
+            if (std::fabs(u - 0.5f) < 0.03f) h = std::max(h, 0.38f);
+        }
+        return h;
+    });
+    ChapterLook& look = *w.look;
+    look.floorShape = [](float x, float z, uint32_t seed) {
+        float open = std::fmax(Smoothstep(330, 520, std::fabs(x)), Smoothstep(380, 560, z));
+        float ash = (2 + 8 * open) * FloorNoise(x, z, 150, seed) + 2 * FloorNoise(x, z, 45, seed + 5, 2);
+        float hills = Smoothstep(420, 900, z) * (30 + 50 * FloorNoise(x, z, 240, seed + 9, 2));
+        return ash + hills;
+    };
+    w.Texture("Wall.dds", PaintImage(256, 256, [](float u, float v, int x, int y) {
+        // Courses of dressed stone.
+        float row = v * 8, col = u * 5 + (int(row) % 2 ? 0.5f : 0);
+        float fr = row - std::floor(row), fc = col - std::floor(col);
+        float joint = std::fmin(std::fmin(fr, 1 - fr) * 2.2f, std::fmin(fc, 1 - fc));
+        int id = int(std::floor(col)) * 31 + int(std::floor(row)) * 7;
+        Rgba c = MixRgba(Hex(0x4A4850), Hex(0x747078), 0.3f + 0.5f * HashUnit(id, 1, 0, 505) + 0.3f * TileNoise(u, v, 8, 3, 3));
+        c = MixRgba(c, Hex(0x24222A), 1 - Smoothstep(0.02f, 0.07f, joint));
+        c = MixRgba(c, Hex(0x3E5040), 0.35f * Smoothstep(0.3f, 0.7f, TileNoise(u, v, 4, 3, 6)));
+        float g = 0.95f + 0.1f * HashUnit(x, y, 2, 506);
+        return Rgba{c.r * g, c.g * g, c.b * g, 1};
+    }));
+    w.Model("Tower", {MakeTower(38, 170, 100)}, "Wall.dds");
+    w.Model("CastleWall", {MakeCastleWall(200, 90, 100)}, "Wall.dds");
+    look.masses.push_back({"Tower", "Tower", w.T("Wall.dds"), 45, 230, 0.8f, 1.2f, true});
+    w.Texture("Iron.dds", PaintStone({Hex(0x56524E), Hex(0x2C2A28), Hex(0x6A4A34), 0, 0.15f, 0.9f, 507, Hex(0x7A4628), 0.45f}, 128));
+    w.Model("Shield", {MakeShield(16)}, "Iron.dds");
+    w.Model("Sword", {MakeSword(46)}, "Iron.dds");
+    w.Texture("Urchin.dds", PaintImage(64, 64, [](float u, float v, int, int) {
+        return MixRgba(Hex(0x2E1E34), Hex(0x6A4A6E), 0.5f + 0.5f * std::sin((u + v) * 30));
+    }), false);
+    w.Model("Urchin", {MakeUrchin(14, 508)}, "Urchin.dds");
+    w.Texture("Weed.dds", PaintTuft({Hex(0x2E3A2E), Hex(0x5E6E4A), 14, 0.3f, 509}, 128, 128));
+    w.Model("Weed", {MakeCrossedCards(3, 16, 30, 0.25f, 510)}, "Weed.dds", kBlendedModel);
+    w.Texture("Kelp.dds", PaintLeaf({Hex(0x2A3226), Hex(0x56623E), Hex(0x20281C), 511}, 64, 256));
+    w.Model("Kelp1", MakeKelpFrames(4, 140, 12, 48, 512), "Kelp.dds");
+    look.plants = {{"E2LongKelp", "Kelp1", w.T("Kelp.dds"), 12, 140, 0.8f, 1.15f, true}};
+    look.small = {{"Weed", "Weed", w.T("Weed.dds"), 14, 30, 0.7f, 1.3f, false},
+                  {"Urchin", "Urchin", w.T("Urchin.dds"), 16, 24, 0.7f, 1.3f, true},
+                  {"Shield", "Shield", w.T("Iron.dds"), 16, 12, 0.8f, 1.2f, true},
+                  {"Sword", "Sword", w.T("Iron.dds"), 8, 40, 0.8f, 1.2f, true}};
+    // Balls come out of a gatehouse here.
+    Mesh gate = MakeRockArch(60, 54, 66, 513);
+    ProjectUV(gate, 90);
+    w.Model("Gate", {gate}, "Wall.dds");
+    look.coverModel = "Gate";
+    look.coverTexture = w.T("Wall.dds");
+}
+
+// Chapter 6: the frozen deep: snow on the floor, ice, pale cold light.
+void BuildChapter6(Writer& w)
+{
+    Palette p;
+    p.sand = {Hex(0xC4D0D8), Hex(0x9CAEBC), Hex(0xD8E2E8), 0.5f, 601};
+    p.track = {Hex(0xB8C6D0), Hex(0xB0BFCA), Hex(0x9CB8CC), Hex(0x7E98AC), 0.6f, 602};
+    p.stone = {Hex(0x6A7480), Hex(0x3E4652), Hex(0xDCE6EC), 0.8f, 0.4f, 0.5f, 603, Hex(0x8AA8BC), 0.15f, 0.2f};
+    p.backdrop = {Hex(0x84CCDC), Hex(0x4C9AB2), Hex(0x3C8298), Hex(0x6AAABE), 0.72f, 6, 604};
+    p.haze = Hex(0x5AA0B8);
+    WriteCommon(w, p, [](float u) {
+        // Spires and shelves of ice.
+        float h = 0.08f + 0.04f * std::sin(u * 8) + 0.03f * PeriodicNoise(u * 24, 6.5f, 0, 32, 0, 0);
+        for (int i = 0; i < 9; ++i) {
+            float at = (float(i) + 0.5f) / 9 + 0.03f * (HashUnit(i, 0, 0, 605) - 0.5f);
+            float d = std::fabs(u - at) / (0.012f + 0.01f * HashUnit(i, 1, 0, 605));
+            if (d < 1) h = std::max(h, (1 - d) * (0.22f + 0.18f * HashUnit(i, 2, 0, 605)) + 0.06f);
+        }
+        return h;
+    });
+    ChapterLook& look = *w.look;
+    look.floorShape = [](float x, float z, uint32_t seed) {
+        float open = std::fmax(Smoothstep(330, 520, std::fabs(x)), Smoothstep(380, 560, z));
+        float drifts = (2 + 7 * open) * FloorNoise(x, z, 220, seed) + 1.5f * FloorNoise(x, z, 60, seed + 5, 2);
+        float hills = Smoothstep(420, 900, z) * (30 + 40 * FloorNoise(x, z, 280, seed + 9, 2));
+        return drifts + hills;
+    };
+    // Ice, for the crystals drawn see-through with their reflection.
+    w.Texture("Ice.dds", PaintImage(128, 128, [](float u, float v, int, int) {
+        float n = TileNoise(u, v, 4, 4, 8);
+        Rgba c = MixRgba(Hex(0x5A86A4), Hex(0xB8DCEC), 0.5f + 0.6f * n);
+        c.a = 0.55f + 0.25f * n;
+        return c;
+    }), false);
+    w.Model("Crystals", {MakeCrystals(70, 6, 606)}, "Ice.dds", kBlendedModel);
+    w.Model("CrystalsTall", {MakeCrystals(120, 7, 607)}, "Ice.dds", kBlendedModel);
+    Mesh berg = MakeRock(60, 70, 0.3f, 608, 11, 7);
+    w.Model("Iceberg", {berg}, "Ice.dds", kBlendedModel);
+    look.plants = {{"E6IceSpire", "CrystalsTall", w.T("Ice.dds"), 20, 120, 0.8f, 1.2f, false},
+                   {"E6IceCrystal", "Crystals", w.T("Ice.dds"), 16, 70, 0.8f, 1.2f, false}};
+    look.masses.push_back({"E6IceBerg", "Iceberg", w.T("Ice.dds"), 66, 70, 1.0f, 1.8f, false});
+    w.Texture("Frost.dds", PaintTuft({Hex(0x8AA8BC), Hex(0xE0ECF2), 12, 0.2f, 609}, 128, 128));
+    w.Model("Frost", {MakeCrossedCards(3, 14, 20, 0.2f, 610)}, "Frost.dds", kBlendedModel);
+    look.small = {{"Frost", "Frost", w.T("Frost.dds"), 12, 20, 0.7f, 1.3f, false},
+                  {"E6IceShard", "Crystals", w.T("Ice.dds"), 16, 70, 0.35f, 0.5f, false}};
+}
+
 std::mutex LooksLock;
 std::map<std::string, std::unique_ptr<ChapterLook>> Looks;  // by install folder and chapter
 
@@ -425,6 +538,8 @@ const ChapterLook* BuildChapterLook(const std::string& root, int chapter)
     case 2: BuildChapter2(w); break;
     case 3: BuildChapter3(w); break;
     case 4: BuildChapter4(w); break;
+    case 5: BuildChapter5(w); break;
+    case 6: BuildChapter6(w); break;
     default: look.reset(); break;
     }
     if (!w.ok) look.reset();

@@ -101,7 +101,7 @@ bool WriteLevelModel(SceneBuild& scene, const std::string& name, const std::vect
                      const std::string& texture, int32_t type)
 {
     if (!WriteModelFile(scene.levelFolder, name, frames, texture, type, &scene.triangles)) {
-        scene.ok = false;
+        Fail(scene, ("cannot make its model " + name).c_str());
         return false;
     }
     return true;
@@ -325,6 +325,29 @@ static void CheckPaths(SceneBuild& scene)
                 return;
             }
         }
+    // The game adds a sinking tail of about 47 units to every path's end.
+    for (const DesignPath& path : scene.paths)
+        if (PathLength(path) + 47 < scene.minPathLength) {
+            char what[96];
+            std::snprintf(what, sizeof what, "a path of %.0f is shorter than a train needs (%.0f)", PathLength(path),
+                          scene.minPathLength);
+            Fail(scene, what);
+            return;
+        }
+    // A bend tighter than this folds the track and throws balls round too sharply.
+    for (const DesignPath& path : scene.paths)
+        for (size_t i = 3; i + 3 < path.points.size(); ++i) {
+            const V3 &a = path.points[i - 3], &b = path.points[i], &c = path.points[i + 3];
+            float ux = b.x - a.x, uz = b.z - a.z, vx = c.x - b.x, vz = c.z - b.z;
+            float turn = std::fabs(std::atan2(ux * vz - uz * vx, ux * vx + uz * vz));
+            float radius = turn > 1e-4f ? (std::hypot(ux, uz) + std::hypot(vx, vz)) / 2 / turn : 1e9f;
+            if (radius < 24) {
+                char what[96];
+                std::snprintf(what, sizeof what, "bend of radius %.0f at (%.0f, %.0f)", radius, b.x, b.z);
+                Fail(scene, what);
+                return;
+            }
+        }
     std::vector<const DesignPath*> paths;
     for (const DesignPath& p : scene.paths) paths.push_back(&p);
     if (!LanesKeepApart(paths, scene.crossings, 48, 75)) Fail(scene, "two lanes run too close together");
@@ -391,10 +414,12 @@ void LayGround(SceneBuild& scene, const std::vector<int>& overFirst)
         Pose crusher = At(last.x + d.x * kHoleDistance, 0, last.z + d.z * kHoleDistance, std::atan2(d.x, d.z));
         PutObject(scene, "Crusher_" + std::to_string(i + 1), "Crusher", "Crusher.dds", crusher, true);
         TakeFloor(scene, crusher.position.x, crusher.position.z, 45, 60);
-        if (!look.coverModel.empty()) {
+        const std::string& coverModel = scene.coverModel.empty() ? look.coverModel : scene.coverModel;
+        const std::string& coverTexture = scene.coverModel.empty() ? look.coverTexture : scene.coverTexture;
+        if (!coverModel.empty()) {
             P2 s = PathStartDirection(p);
             const V3 first = p.points.front();
-            PutObject(scene, "Cover" + std::to_string(i + 1), look.coverModel, look.coverTexture,
+            PutObject(scene, "Cover" + std::to_string(i + 1), coverModel, coverTexture,
                       At(first.x + s.x * 12, 0, first.z + s.z * 12, std::atan2(s.x, s.z)), true);
             TakeFloor(scene, first.x - s.x * 15, first.z - s.z * 15, 45, 60);
         }

@@ -48,6 +48,9 @@ struct SceneBuild {
     // Stretches sunk towards the floor (to pass under a cover): path index and fraction
     // of its length; applied by LayGround.
     std::vector<std::pair<int, float>> sinks;
+    // The cover over the paths' starts, when the level has one of its own instead of its
+    // chapter's (empty: the chapter's).
+    std::string coverModel, coverTexture;
     struct Footprint {
         float x, z, radius, height;
     };
@@ -58,6 +61,8 @@ struct SceneBuild {
     // busiest level draws the scenery twice (the shadow pass) besides the trains.
     int fillerBudget = 10500;
     uint32_t seed = 1;
+    // Every path holds a whole train of the level with room to spare (world units).
+    float minPathLength = 0;
     bool ok = true;
 };
 

@@ -92,6 +92,8 @@ LevelDesign FindLevelDesign(int number)
     case 2: return FindChapter2Design(number);
     case 3: return FindChapter3Design(number);
     case 4: return FindChapter4Design(number);
+    case 5: return FindChapter5Design(number);
+    case 6: return FindChapter6Design(number);
     default: return nullptr;
     }
 }
@@ -108,6 +110,7 @@ bool GenerateLevels(const std::string& root)
         const int assetNumber = plan.number > 80 ? plan.number - 80 : plan.number;
         const ChapterLook* look = BuildChapterLook(root, (assetNumber - 1) / 10 + 1);
         SceneBuild scene = BeginScene(root, plan.number, look);
+        scene.minPathLength = 26.0f * float(plan.ballsInTrain) + 150;
         if (scene.ok) design(scene);
         if (!FinishScene(scene, plan.sceneFile)) {
             std::fprintf(stderr, "levels: level %d failed\n", plan.number);

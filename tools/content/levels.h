@@ -31,4 +31,6 @@ LevelDesign FindChapter1Design(int number);
 LevelDesign FindChapter2Design(int number);
 LevelDesign FindChapter3Design(int number);
 LevelDesign FindChapter4Design(int number);
+LevelDesign FindChapter5Design(int number);
+LevelDesign FindChapter6Design(int number);
 void DesignMenuScene(SceneBuild& scene);

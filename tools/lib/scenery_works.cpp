@@ -816,3 +816,264 @@ Mesh MakeSerpentHead(float size)
     ProjectUV(mesh, s * 1.2f);
     return mesh;
 }
+
+Mesh MakeCastleWall(float length, float height, float repeat)
+{
+    Mesh mesh;
+    AppendMesh(mesh, MakeBox({length / 2, height / 2, 9}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, height / 2, 0}});
+    const int merlons = std::max(2, int(length / 26));
+    for (int i = 0; i < merlons; ++i) {
+        float x = -length / 2 + length * (float(i) + 0.5f) / float(merlons);
+        AppendMesh(mesh, MakeBox({length / float(merlons) * 0.28f, 7, 10}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {x, height + 7, 0}});
+    }
+    ProjectUV(mesh, repeat);
+    return mesh;
+}
+
+Mesh MakeTower(float radius, float height, float repeat)
+{
+    Mesh mesh;
+    AppendMesh(mesh, MakeCylinder(radius, height / 2, 12, false), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, height / 2, 0}});
+    AppendMesh(mesh, MakeCylinder(radius * 1.12f, 5, 12, true), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, height, 0}});
+    for (int i = 0; i < 8; ++i) {
+        float a = 2 * kPi * float(i) / 8;
+        AppendMesh(mesh, MakeBox({radius * 0.22f, 7, 4}),
+                   PartTransform{{1, 1, 1}, {0, 1, 0}, -a + kPi / 2, {radius * 1.05f * std::cos(a), height + 12, radius * 1.05f * std::sin(a)}});
+    }
+    AppendMesh(mesh, MakeLathe({{0, height + radius * 1.6f}, {radius * 0.95f, height + 6}, {radius * 0.95f, height + 6}, {0, height + 6}}, 12));
+    ProjectUV(mesh, repeat);
+    return mesh;
+}
+
+Mesh MakeCatapult(float size)
+{
+    Mesh mesh;
+    const float s = size;
+    for (int side = -1; side <= 1; side += 2) {
+        AppendMesh(mesh, MakeBox({s * 0.04f, s * 0.04f, s * 0.45f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {side * s * 0.22f, s * 0.12f, 0}});
+        AppendMesh(mesh, MakeBox({s * 0.035f, s * 0.25f, s * 0.035f}), PartTransform{{1, 1, 1}, {1, 0, 0}, 0.35f, {side * s * 0.22f, s * 0.33f, s * 0.05f}});
+        for (int w = -1; w <= 1; w += 2)
+            AppendMesh(mesh, MakeCylinder(s * 0.1f, s * 0.025f, 10, true),
+                       PartTransform{{1, 1, 1}, {0, 0, 1}, kPi / 2, {side * s * 0.28f, s * 0.1f, w * s * 0.32f}});
+    }
+    AppendMesh(mesh, MakeBox({s * 0.26f, s * 0.03f, s * 0.03f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, s * 0.55f, s * 0.12f}});
+    AppendMesh(mesh, MakeBox({s * 0.03f, s * 0.03f, s * 0.5f}), PartTransform{{1, 1, 1}, {1, 0, 0}, -0.9f, {0, s * 0.45f, -s * 0.05f}});
+    AppendMesh(mesh, MakeLathe({{0, 0}, {s * 0.09f, s * 0.02f}, {s * 0.09f, s * 0.06f}, {s * 0.07f, s * 0.06f}, {0, s * 0.03f}}, 8),
+               PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, s * 0.78f, -s * 0.32f}});
+    ProjectUV(mesh, s * 0.6f);
+    return mesh;
+}
+
+Mesh MakeUrchin(float radius, uint32_t seed)
+{
+    Mesh mesh = MakeSphere(radius * 0.55f, 10, 6);
+    for (MdlVertex& v : mesh.vertices) v.y = v.y * 0.8f + radius * 0.35f;
+    for (int i = 0; i < 26; ++i) {
+        float a = 2 * kPi * HashUnit(i, 0, 0, seed), b = std::acos(1 - 1.2f * HashUnit(i, 1, 0, seed));
+        V3 d{std::sin(b) * std::cos(a), std::cos(b), std::sin(b) * std::sin(a)};
+        V3 root{d.x * radius * 0.5f, radius * 0.35f + d.y * radius * 0.4f, d.z * radius * 0.5f};
+        float len = radius * (0.8f + 0.5f * HashUnit(i, 2, 0, seed));
+        AppendMesh(mesh, MakeTube({root, {root.x + d.x * len, root.y + d.y * len, root.z + d.z * len}}, {radius * 0.06f, radius * 0.01f}, 3,
+                                  true, radius));
+    }
+    for (MdlVertex& v : mesh.vertices) {
+        v.u = 0.5f + 0.3f * v.x / radius;
+        v.v = 0.5f + 0.3f * v.z / radius;
+    }
+    return mesh;
+}
+
+Mesh MakeVent(float radius, float height, uint32_t seed)
+{
+    std::vector<ProfilePoint> cone = {{radius * 0.3f, height * 0.9f}, {radius * 0.38f, height},       {radius * 0.38f, height},
+                                      {radius * 0.5f, height * 0.8f}, {radius * 0.8f, height * 0.35f}, {radius, 0},
+                                      {radius * 1.05f, -2}};
+    Mesh mesh = MakeLathe(cone, 12);
+    for (MdlVertex& v : mesh.vertices) {
+        float n = 1 + 0.12f * PeriodicNoise(v.x * 0.08f + float(seed % 19), v.y * 0.08f, v.z * 0.08f, 0, 0, 0);
+        v.x *= n;
+        v.z *= n;
+        v.v = 1 - v.y / height;
+    }
+    // The glowing throat.
+    Mesh throat = MakeCylinder(radius * 0.3f, 1, 10, true);
+    for (MdlVertex& v : throat.vertices) {
+        v.u = 0.5f;
+        v.v = 0.02f;
+    }
+    AppendMesh(mesh, throat, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, height * 0.88f, 0}});
+    RecomputeNormals(mesh);
+    return mesh;
+}
+
+Mesh MakeTank(float length)
+{
+    Mesh mesh;
+    const float L = length;
+    AppendMesh(mesh, MakeBox({L * 0.26f, L * 0.09f, L * 0.5f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, L * 0.12f, 0}});
+    for (int side = -1; side <= 1; side += 2)
+        AppendMesh(mesh, MakeCapsule(L * 0.08f, L * 0.42f, 8, 3),
+                   PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2, {side * L * 0.3f, L * 0.07f, 0}});
+    AppendMesh(mesh, MakeLathe({{0, L * 0.1f}, {L * 0.16f, L * 0.09f}, {L * 0.2f, 0}, {L * 0.2f, 0}, {0, 0}}, 10),
+               PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, L * 0.21f, -L * 0.05f}});
+    AppendMesh(mesh, MakeCylinder(L * 0.03f, L * 0.3f, 8, true), PartTransform{{1, 1, 1}, {1, 0, 0}, kPi / 2 - 0.12f, {0, L * 0.27f, L * 0.3f}});
+    ProjectUV(mesh, L * 0.5f);
+    return mesh;
+}
+
+Mesh MakeSword(float length)
+{
+    Mesh mesh;
+    AppendMesh(mesh, MakeBox({length * 0.035f, length * 0.36f, length * 0.006f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, length * 0.28f, 0}});
+    AppendMesh(mesh, MakeBox({length * 0.14f, length * 0.015f, length * 0.02f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, length * 0.65f, 0}});
+    AppendMesh(mesh, MakeCylinder(length * 0.02f, length * 0.08f, 6, true), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, length * 0.74f, 0}});
+    AppendMesh(mesh, MakeSphere(length * 0.03f, 6, 4), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, length * 0.83f, 0}});
+    ProjectUV(mesh, length);
+    TransformMesh(mesh, PartTransform{{1, 1, 1}, {0, 0, 1}, 0.15f, {0, -length * 0.05f, 0}});
+    return mesh;
+}
+
+Mesh MakeShield(float radius)
+{
+    std::vector<ProfilePoint> dome = {{0, radius * 0.25f}, {radius * 0.5f, radius * 0.2f}, {radius * 0.9f, radius * 0.08f},
+                                      {radius, 0}, {radius, 0}, {radius * 0.95f, -radius * 0.03f}, {0, -radius * 0.03f}};
+    Mesh mesh = MakeLathe(dome, 16);
+    for (MdlVertex& v : mesh.vertices) {
+        v.u = 0.5f + 0.5f * v.x / radius;
+        v.v = 0.5f + 0.5f * v.z / radius;
+    }
+    TransformMesh(mesh, PartTransform{{1, 1, 1}, {1, 0, 0}, 0.35f, {0, radius * 0.4f, 0}});
+    return mesh;
+}
+
+Mesh MakeShotPile(float radius, int levels)
+{
+    Mesh mesh;
+    Mesh ball = MakeSphere(radius, 7, 4);
+    for (int l = 0; l < levels; ++l) {
+        int n = levels - l;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                float x = (float(i) - float(n - 1) / 2) * 2 * radius, z = (float(j) - float(n - 1) / 2) * 2 * radius;
+                AppendMesh(mesh, ball, PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {x, radius + float(l) * radius * 1.41f, z}});
+            }
+    }
+    return mesh;
+}
+
+Mesh MakeMenhir(float width, float height, uint32_t seed)
+{
+    Mesh mesh = MakeRock(width, height, 0.12f, seed, 8, 6);
+    for (MdlVertex& v : mesh.vertices) v.z *= 0.6f;
+    RecomputeNormals(mesh);
+    return mesh;
+}
+
+Mesh MakeRuneRing(float inner, float outer, int segments)
+{
+    Mesh mesh;
+    for (int k = 0; k <= segments; ++k) {
+        float a = 2 * kPi * float(k) / float(segments), u = float(k) / float(segments);
+        PushVertex(mesh, {inner * std::cos(a), 0.8f, inner * std::sin(a)}, {0, 1, 0}, u * 4, 1);
+        PushVertex(mesh, {outer * std::cos(a), 0.8f, outer * std::sin(a)}, {0, 1, 0}, u * 4, 0);
+    }
+    for (int k = 0; k < segments; ++k) {
+        uint16_t a = uint16_t(2 * k), b = uint16_t(a + 1), c = uint16_t(a + 2), d = uint16_t(a + 3);
+        PushQuadFacing(mesh, a, b, d, c, {0, 1, 0});
+    }
+    return mesh;
+}
+
+Mesh MakeCrystals(float height, int count, uint32_t seed)
+{
+    Mesh mesh;
+    for (int i = 0; i < count; ++i) {
+        float h = height * (i == 0 ? 1.0f : 0.45f + 0.45f * HashUnit(i, 0, 0, seed));
+        float r = h * 0.14f;
+        std::vector<ProfilePoint> prism = {{0, h}, {r, h * 0.8f}, {r, h * 0.8f}, {r, 0}, {r, -3}};
+        Mesh c = MakeLathe(prism, 6);
+        float a = 2 * kPi * HashUnit(i, 1, 0, seed), lean = i == 0 ? 0.05f : 0.25f + 0.3f * HashUnit(i, 2, 0, seed);
+        float d = i == 0 ? 0 : h * 0.12f;
+        AppendMesh(mesh, c, PartTransform{{1, 1, 1}, {std::sin(a), 0, -std::cos(a)}, lean, {d * std::cos(a), 0, d * std::sin(a)}});
+    }
+    return mesh;
+}
+
+Mesh MakeThrone(float height)
+{
+    Mesh mesh;
+    const float h = height;
+    AppendMesh(mesh, MakeSteps(2, h * 0.9f, h * 0.06f, h * 0.12f, h * 0.5f));
+    AppendMesh(mesh, MakeBox({h * 0.3f, h * 0.12f, h * 0.24f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, h * 0.24f, h * 0.12f}});
+    AppendMesh(mesh, MakeBox({h * 0.3f, h * 0.4f, h * 0.05f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, h * 0.6f, h * 0.33f}});
+    for (int side = -1; side <= 1; side += 2) {
+        AppendMesh(mesh, MakeBox({h * 0.04f, h * 0.1f, h * 0.22f}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {side * h * 0.3f, h * 0.44f, h * 0.12f}});
+        AppendMesh(mesh, MakeLathe({{0, h * 1.1f}, {h * 0.05f, h * 0.9f}, {h * 0.05f, h * 0.9f}, {h * 0.05f, 0}}, 6),
+                   PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {side * h * 0.3f, 0, h * 0.33f}});
+    }
+    ProjectUV(mesh, h * 0.5f);
+    return mesh;
+}
+
+Mesh MakeCrackedEgg(float height, uint32_t seed)
+{
+    Mesh mesh = MakeSphere(1, 18, 12);
+    for (MdlVertex& v : mesh.vertices) {
+        float y = v.y;
+        float k = y > 0 ? 1 - 0.25f * y * y : 1;
+        // The top broken off along a jagged line.
+        float a = std::atan2(v.z, v.x);
+        float rim = 0.55f + 0.08f * std::sin(a * 7 + float(seed % 5)) + 0.05f * std::sin(a * 13);
+        if (y > rim) y = rim;
+        v.x *= height * 0.36f * k;
+        v.z *= height * 0.36f * k;
+        v.y = (y + 1) * height * 0.5f;
+        v.u = 0.5f + 0.5f * a / kPi;
+        v.v = 1 - v.y / height;
+    }
+    RecomputeNormals(mesh);
+    AddBackFaces(mesh);
+    for (int i = 0; i < 7; ++i) {
+        float a = 2 * kPi * HashUnit(i, 0, 0, seed), r = height * (0.45f + 0.3f * HashUnit(i, 1, 0, seed));
+        Mesh shard = MakeRock(height * 0.08f, height * 0.03f, 0.3f, seed + uint32_t(i), 6, 4);
+        AppendMesh(mesh, shard, PartTransform{{1, 1, 1}, {0, 1, 0}, a, {r * std::cos(a), 0, r * std::sin(a)}});
+    }
+    return mesh;
+}
+
+Mesh MakeCommandCentre(float radius)
+{
+    Mesh mesh;
+    const float r = radius;
+    // A stepped base, a ring of pillars, the dome, a collar and masts with dishes.
+    AppendMesh(mesh, MakeCylinder(r * 1.05f, r * 0.05f, 24, true), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, r * 0.05f, 0}});
+    AppendMesh(mesh, MakeCylinder(r * 0.9f, r * 0.05f, 24, true), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, r * 0.15f, 0}});
+    for (int i = 0; i < 10; ++i) {
+        float a = 2 * kPi * float(i) / 10;
+        AppendMesh(mesh, MakeCylinder(r * 0.05f, r * 0.2f, 6, false),
+                   PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {r * 0.78f * std::cos(a), r * 0.4f, r * 0.78f * std::sin(a)}});
+    }
+    std::vector<ProfilePoint> dome;
+    for (int i = 0; i <= 8; ++i) {
+        float a = 0.5f * kPi * float(i) / 8;
+        dome.push_back({r * 0.72f * std::sin(a), r * 0.6f + r * 0.55f * std::cos(a)});
+    }
+    dome.push_back({r * 0.72f, r * 0.2f});
+    AppendMesh(mesh, MakeLathe(dome, 20));
+    AppendMesh(mesh, MakeTorus(r * 0.78f, r * 0.05f, 24, 6), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, r * 0.62f, 0}});
+    for (int i = 0; i < 3; ++i) {
+        float a = 2 * kPi * float(i) / 3 + 0.4f;
+        V3 base{r * 0.45f * std::cos(a), r * 0.95f, r * 0.45f * std::sin(a)};
+        AppendMesh(mesh, MakeCylinder(r * 0.02f, r * 0.35f, 5, true), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {base.x, base.y + r * 0.3f, base.z}});
+        AppendMesh(mesh, MakeLathe({{0, r * 0.02f}, {r * 0.12f, r * 0.08f}, {r * 0.13f, r * 0.1f}, {r * 0.12f, r * 0.1f}, {0, r * 0.04f}}, 10),
+                   PartTransform{{1, 1, 1}, {1, 0, 0}, 0.6f, {base.x, base.y + r * 0.62f, base.z}});
+    }
+    // Ice spikes round the foot.
+    for (int i = 0; i < 12; ++i) {
+        float a = 2 * kPi * (float(i) + 0.5f) / 12;
+        AppendMesh(mesh, MakeLathe({{0, r * 0.45f}, {r * 0.06f, 0}, {r * 0.06f, 0}, {0, 0}}, 5),
+                   PartTransform{{1, 1, 1}, {std::sin(a), 0, -std::cos(a)}, -0.35f, {r * 1.0f * std::cos(a), 0, r * 1.0f * std::sin(a)}});
+    }
+    ProjectUV(mesh, r * 0.8f);
+    return mesh;
+}

@@ -84,3 +84,35 @@ Mesh MakeStepPyramid(float base, float height, int steps);
 // A serpent's head with open jaws facing +z, `size` long: its mouth is a way in for a
 // track (balls come out of it).
 Mesh MakeSerpentHead(float size);
+
+// A stretch of castle wall along x, `length` long and `height` high, with merlons on top;
+// a round tower with a crenellated top and a pointed roof.
+Mesh MakeCastleWall(float length, float height, float repeat);
+Mesh MakeTower(float radius, float height, float repeat);
+// A catapult facing +z: a frame on wheels and its throwing arm raised.
+Mesh MakeCatapult(float size);
+// A spiny sea urchin `radius` across.
+Mesh MakeUrchin(float radius, uint32_t seed);
+// A smoking vent: a cone of rock with a glowing mouth (the texture's top is the glow).
+Mesh MakeVent(float radius, float height, uint32_t seed);
+// A tank sunk to its tracks: hull, turret and gun along +z.
+Mesh MakeTank(float length);
+// A sword stuck point down in the sand, `length` long.
+Mesh MakeSword(float length);
+// A shield lying or leaning: a domed disc `radius` across.
+Mesh MakeShield(float radius);
+// A pyramid of round shot, `levels` high, each ball `radius`.
+Mesh MakeShotPile(float radius, int levels);
+// A standing stone.
+Mesh MakeMenhir(float width, float height, uint32_t seed);
+// A ring of runes lying flat on the floor for an alpha texture (u around, v across).
+Mesh MakeRuneRing(float inner, float outer, int segments);
+// A cluster of six-sided ice crystals pointing up and out.
+Mesh MakeCrystals(float height, int count, uint32_t seed);
+// A throne of `height` facing -z.
+Mesh MakeThrone(float height);
+// An egg standing on the floor, cracked open at the top; shards of shell round its foot.
+Mesh MakeCrackedEgg(float height, uint32_t seed);
+// The enemy's command centre: a domed hall on a ring of pillars, antennae and spikes,
+// standing centred on its origin.
+Mesh MakeCommandCentre(float radius);

@@ -19,9 +19,9 @@ struct SectionPoint {
     float w, y, u;
 };
 
-// The cross-section for a ball centre at height yc whose track curves with radius
-// `radius` (the inner flank is kept inside it so the mesh never folds over itself).
-std::vector<SectionPoint> Section(const TrackStyle& s, float yc, float radius, float curveSide)
+// The cross-section for a ball centre at height yc; nothing reaches further to the left
+// or right than the limits (on the inside of a bend the track must stay within it).
+std::vector<SectionPoint> Section(const TrackStyle& s, float yc, float leftLimit, float rightLimit)
 {
     // Embankment (feet on the floor) or bridge (a deck edge under the lips).
     const float bridge = Smoothstep(44, 54, yc);
@@ -31,26 +31,18 @@ std::vector<SectionPoint> Section(const TrackStyle& s, float yc, float radius, f
     foot = (1 - bridge) * foot + bridge * (s.lipOuter + 4);
     const float shoulder = s.lipOuter + 3;
     const std::vector<float> u = TrackProfileU();
-    auto side = [&](float sign) {
-        float limit = foot;
-        // The inside of a bend: keep the foot within the curve's radius.
-        if (sign == curveSide && radius < 1e8f) limit = std::min(foot, std::max(shoulder + 2, radius * 0.85f));
-        return limit;
-    };
-    const float left = side(-1), right = side(1);
-    // Everything on the inside of a tight bend stays within the bend.
-    const float inner = radius < 1e8f ? radius * 0.9f : 1e9f;
-    auto in = [&](float w) { return (w < 0) == (curveSide < 0) ? (w < 0 ? -std::min(-w, inner) : std::min(w, inner)) : w; };
+    auto l = [&](float w) { return -std::min(w, leftLimit); };
+    auto r = [&](float w) { return std::min(w, rightLimit); };
     return {
-        {in(-left), footY, u[0]},
-        {in(-shoulder), lipTop - 2.5f, u[1]},
-        {in(-s.lipOuter), lipTop, u[2]},
-        {in(-s.lipInner), lipTop, u[3]},
+        {l(foot), footY, u[0]},
+        {l(shoulder), lipTop - 2.5f, u[1]},
+        {l(s.lipOuter), lipTop, u[2]},
+        {l(s.lipInner), lipTop, u[3]},
         {0, yc - s.grooveDepth, u[4]},
-        {in(s.lipInner), lipTop, u[5]},
-        {in(s.lipOuter), lipTop, u[6]},
-        {in(shoulder), lipTop - 2.5f, u[7]},
-        {in(right), footY, u[8]},
+        {r(s.lipInner), lipTop, u[5]},
+        {r(s.lipOuter), lipTop, u[6]},
+        {r(shoulder), lipTop - 2.5f, u[7]},
+        {r(foot), footY, u[8]},
     };
 }
 
@@ -105,26 +97,40 @@ Mesh MakeTrackMesh(const DesignPath& path, const TrackStyle& style, float repeat
     keep.push_back(line.size() - 1);
 
     const int ringSize = 9;
-    for (size_t k = 0; k < keep.size(); ++k) {
+    // How far each side may reach: on the inside of a bend, well within its radius, and
+    // the tightest of the neighbouring stations', so that the feet move smoothly.
+    const size_t n = keep.size();
+    std::vector<float> reach[2] = {std::vector<float>(n, 1e9f), std::vector<float>(n, 1e9f)};
+    for (size_t k = 0; k + 1 < n; ++k) {
+        // The turn between each pair of neighbouring stations bounds both.
+        size_t a = keep[k], b = keep[k + 1];
+        float dh = turn(heading(a), heading(b));
+        float ds = line[b].along - line[a].along;
+        if (std::fabs(dh) < 1e-3f) continue;
+        // A heading that grows turns towards the left (+90 degrees in the plan).
+        float r = 0.8f * ds / std::fabs(dh);
+        float& here = reach[dh > 0 ? 0 : 1][k];
+        float& next = reach[dh > 0 ? 0 : 1][k + 1];
+        here = std::min(here, r);
+        next = std::min(next, r);
+    }
+    for (int side = 0; side < 2; ++side) {
+        std::vector<float> smooth(n);
+        for (size_t k = 0; k < n; ++k) {
+            float m = 1e9f;
+            for (size_t j = k >= 2 ? k - 2 : 0; j <= std::min(n - 1, k + 2); ++j) m = std::min(m, reach[side][j]);
+            smooth[k] = m;
+        }
+        reach[side] = smooth;
+    }
+    for (size_t k = 0; k < n; ++k) {
         size_t i = keep[k];
         float h = heading(i);
         float tx = std::cos(h), tz = std::sin(h);
-        // Curvature from the neighbouring kept stations.
-        float radius = 1e9f, curveSide = 0;
-        if (k > 0 && k + 1 < keep.size()) {
-            size_t a = keep[k - 1], b = keep[k + 1];
-            float dh = turn(heading(a), heading(b));
-            float ds = line[b].along - line[a].along;
-            if (std::fabs(dh) > 1e-3f) {
-                radius = ds / std::fabs(dh);
-                // A heading that grows turns towards the left (+90 degrees in the plan).
-                curveSide = dh > 0 ? -1.0f : 1.0f;
-            }
-        }
         // Right of the direction of travel in the plan (x right, z up the page).
         V3 right{tz, 0, -tx};
         const V3 c = line[i].c;
-        for (const SectionPoint& sp : Section(style, c.y, radius, curveSide)) {
+        for (const SectionPoint& sp : Section(style, c.y, reach[0][k], reach[1][k])) {
             V3 pos{c.x + right.x * sp.w, sp.y, c.z + right.z * sp.w};
             PushVertex(mesh, pos, {0, 1, 0}, sp.u, line[i].along / repeat);
         }
