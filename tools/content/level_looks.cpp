@@ -72,6 +72,7 @@ void WriteCommon(Writer& w, const Palette& p, const std::function<float(float)>&
     look.trackTexture = w.T("Track.dds");
     look.backdropTexture = w.T("Backdrop.dds");
     look.hazeTexture = w.T("Haze.dds");
+    look.stoneTexture = w.T("Stone.dds");
     look.haze = p.haze;
     // Stones of four shapes (a boulder, a tall one, a slab, a pebble) and a pile of them.
     struct StoneShape {
@@ -105,11 +106,12 @@ void WriteCommon(Writer& w, const Palette& p, const std::function<float(float)>&
     Mesh arch = MakeRockArch(60, 54, 67, uint32_t(w.look->chapter));
     ProjectUV(arch, 90);
     w.Model("Arch", {arch}, "Stone.dds");
-    // The twinkle of light on gems and ice: a small square facing the camera, sized by
-    // the game as it flares; its texture is the game's own "Flare.dds".
+    // The plinth a crusher stands on: a low drum of stone with a chamfered top.
     {
-        Mesh flare = MakeQuad(-3, -3, 3, 3, 0);
-        w.ok &= WriteModelFile(w.folder, "Flare", {flare}, "Flare.dds", kBlendedModel, &w.look->triangles);
+        const float h = kPlinthHeight;
+        Mesh plinth = MakeLathe({{0, h}, {50, h}, {50, h}, {55, h - 4}, {55, h - 4}, {60, 2}, {64, -3}}, 16);
+        ProjectUV(plinth, 60);
+        w.Model("CrusherPlinth", {plinth}, "Stone.dds");
     }
     look.coverModel = "Arch";
     look.coverTexture = w.T("Stone.dds");

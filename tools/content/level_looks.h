@@ -14,7 +14,7 @@
 
 struct ChapterLook {
     int chapter = 1;
-    std::string floorTexture, trackTexture, backdropTexture, hazeTexture;
+    std::string floorTexture, trackTexture, backdropTexture, hazeTexture, stoneTexture;
     TrackStyle track;
     float trackRepeat = 64;
     float floorTile = 480;
@@ -32,6 +32,9 @@ struct ChapterLook {
     // Triangles of the chapter's shared models, by name, for the budget.
     std::map<std::string, int> triangles;
 };
+
+// The stone plinth under a crusher: its top this far above the floor ("CrusherPlinth").
+constexpr float kPlinthHeight = 16;
 
 // Writes the chapter's textures and shared models (once per run) and returns its look;
 // null when writing failed.

@@ -17,8 +17,13 @@ constexpr float kPi = 3.14159265358979f;
 // Where the play camera may stand while it follows the ship's aim.
 const V3 CameraEyes[] = {{0, 282, -520}, {-93, 328, -520}, {93, 328, -520}};
 
-// Where the balls sink: the end of the tail that the game adds past a path's last point.
-constexpr float kHoleDistance = 22;
+// The crusher machine's mouth lies this far past a path's last point; the game's sinking
+// tail (22 units on, 34 down) ends inside it.
+constexpr float kMouthDistance = 26;
+// The machine's drum reaches this far below its mouth; a plinth fills the rest.
+constexpr float kCrusherFoot = 24;
+// Triangles the game draws for a crusher: the machine with its jaws and radar.
+constexpr int kCrusherTriangles = 1300;
 // Scenery keeps this far from a path's centre line, beyond its own radius.
 constexpr float kTrackClearance = 42;
 
@@ -171,8 +176,9 @@ void PutObject(SceneBuild& scene, const std::string& name, const std::string& mo
     o.tag = env ? "Env" : "";
     o.model = model;
     o.texture = texture;
-    o.placement = PoseTransform(pose);
-    o.keys.push_back(SceneKeyRecord{});
+    // The pose goes into the object's one key rather than its placement: the game sorts
+    // the blended objects far to near by where their keys put them when the level loads.
+    o.keys.push_back(PoseKey(0, pose));
     scene.objects.push_back(o);
     const int tris = ModelTriangles(scene, model);
     if (name == "dno" || name == "bg")
@@ -210,10 +216,39 @@ void TakeFloor(SceneBuild& scene, float x, float z, float radius, float height)
     scene.taken.push_back({x, z, radius, height});
 }
 
-bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float height)
+// Whether the sight line from `eye` to a ball's centre at p runs through the cylinder.
+static bool SightBlocked(const V3& eye, const V3& p, float x, float z, float radius, float height)
 {
-    for (const DesignPath& path : scene.paths)
-        for (const V3& p : path.points)
+    float t;
+    float d = SegmentPointDistance2D(eye.x, eye.z, p.x, p.z, x, z, &t);
+    if (d >= radius) return false;
+    // It runs through the cylinder's disc around t and is lowest where it leaves it.
+    float seg = std::max(std::hypot(p.x - eye.x, p.z - eye.z), 1.0f);
+    float tOut = std::min(1.0f, t + std::sqrt(radius * radius - d * d) / seg);
+    return eye.y + (p.y - eye.y) * tOut < height;
+}
+
+int CountHiddenPoints(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath, float skipFrom)
+{
+    int hidden = 0;
+    for (size_t q = 0; q < scene.paths.size(); ++q) {
+        std::vector<float> along = PathArcLengths(scene.paths[q]);
+        for (size_t k = 0; k < scene.paths[q].points.size(); ++k)
+            if (!(int(q) == skipPath && along[k] >= skipFrom) &&
+                SightBlocked(CameraEyes[0], scene.paths[q].points[k], x, z, radius, height))
+                ++hidden;
+    }
+    return hidden;
+}
+
+bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath, float skipFrom)
+{
+    for (size_t q = 0; q < scene.paths.size(); ++q) {
+        const DesignPath& path = scene.paths[q];
+        std::vector<float> along = PathArcLengths(path);
+        for (size_t k = 0; k < path.points.size(); ++k) {
+            if (int(q) == skipPath && along[k] >= skipFrom) continue;
+            const V3& p = path.points[k];
             for (const V3& eye : CameraEyes) {
                 float t;
                 float d = SegmentPointDistance2D(eye.x, eye.z, p.x, p.z, x, z, &t);
@@ -224,6 +259,8 @@ bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float he
                 float tOut = std::min(1.0f, t + std::sqrt(radius * radius - d * d) / seg);
                 if (eye.y + (p.y - eye.y) * tOut < height) return true;
             }
+        }
+    }
     return false;
 }
 
@@ -396,7 +433,7 @@ void LayGround(SceneBuild& scene, const std::vector<int>& overFirst)
     for (size_t i = 0; i < scene.paths.size(); ++i) {
         const std::string model = OwnName(scene, "Track" + std::to_string(i + 1));
         WriteLevelModel(scene, model,
-                        {MakeTrackMesh(scene.paths[i], look.track, look.trackRepeat, 30, kHoleDistance - 4)},
+                        {MakeTrackMesh(scene.paths[i], look.track, look.trackRepeat, 30, kMouthDistance - 10)},
                         look.trackTexture);
         PutObject(scene, "dno", model, look.trackTexture, Pose{}, true);
     }
@@ -411,9 +448,33 @@ void LayGround(SceneBuild& scene, const std::vector<int>& overFirst)
         const DesignPath& p = scene.paths[i];
         P2 d = PathEndDirection(p);
         const V3 last = p.points.back();
-        Pose crusher = At(last.x + d.x * kHoleDistance, 0, last.z + d.z * kHoleDistance, std::atan2(d.x, d.z));
+        // Turned so that the machine's +x axis points the way the balls arrive.
+        Pose crusher = At(last.x + d.x * kMouthDistance, last.y, last.z + d.z * kMouthDistance, std::atan2(-d.z, d.x));
+        // The machine's drum is about 100 across; its engine house on the far side stands 60
+        // above the mouth. No other lane may run into it or hide behind it.
+        const float ownFrom = PathLength(p) - 70;
+        for (size_t q = 0; q < scene.paths.size(); ++q) {
+            std::vector<float> along = PathArcLengths(scene.paths[q]);
+            for (size_t k = 0; k < scene.paths[q].points.size(); ++k) {
+                if (q == i && along[k] > ownFrom) continue;
+                const V3& pt = scene.paths[q].points[k];
+                if (std::hypot(pt.x - crusher.position.x, pt.z - crusher.position.z) < 70) {
+                    Fail(scene, "a lane runs into a crusher");
+                    q = scene.paths.size();
+                    break;
+                }
+            }
+        }
+        if (std::getenv("LEVELS_DEBUG"))
+            std::fprintf(stderr, "levels: level %d crusher %zu hides %d path points\n", scene.number, i + 1,
+                         CountHiddenPoints(scene, crusher.position.x + d.x * 20, crusher.position.z + d.z * 20, 34,
+                                           last.y + 60, int(i), ownFrom));
         PutObject(scene, "Crusher_" + std::to_string(i + 1), "Crusher", "Crusher.dds", crusher, true);
-        TakeFloor(scene, crusher.position.x, crusher.position.z, 45, 60);
+        scene.sceneryTriangles += kCrusherTriangles - ModelTriangles(scene, "Crusher");
+        scene.fillerBudget -= kCrusherTriangles;
+        PutObject(scene, "Plinth" + std::to_string(i + 1), "CrusherPlinth", look.stoneTexture,
+                  At(crusher.position.x, last.y - kCrusherFoot - kPlinthHeight, crusher.position.z, crusher.angleY), true);
+        TakeFloor(scene, crusher.position.x, crusher.position.z, 60, 60);
         const std::string& coverModel = scene.coverModel.empty() ? look.coverModel : scene.coverModel;
         const std::string& coverTexture = scene.coverModel.empty() ? look.coverTexture : scene.coverTexture;
         if (!coverModel.empty()) {

@@ -12,9 +12,10 @@
 // under names of their own.
 //
 // The crushers: the objects "Crusher_1" and "Crusher_2" (model "Crusher", texture
-// "Crusher.dds") stand on the floor where the balls sink at the end of their path, 22
-// units past its last point, turned so that their local +z axis points the way the
-// balls arrive.
+// "Crusher.dds") have their origin at the middle of the machine's mouth, 26 units past
+// the path's last point at the height of the balls there, turned so that their local +x
+// axis points the way the balls arrive; a stone plinth carries each machine down to the
+// sea floor.
 #pragma once
 
 #include <cstdint>
@@ -107,7 +108,12 @@ bool FloorIsFree(const SceneBuild& scene, float x, float z, float radius, float 
 // Whether scenery at (x, z) shows in the play camera's picture at all.
 bool InPlayView(float x, float z, float radius, float height);
 // Whether a cylinder at (x, z) would hide part of a path from the play camera.
-bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float height);
+// Points of path `skipPath` beyond `skipFrom` units along it do not count (a crusher does
+// not hide the balls going into its own mouth).
+bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath = -1,
+               float skipFrom = 0);
+// How many path points such a cylinder hides from the play camera at rest.
+int CountHiddenPoints(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath, float skipFrom);
 
 // Scatters `count` copies of a chapter or level model over a region of the floor where
 // they fit, each with a random turn and a scale in [minScale, maxScale]. The footprint

@@ -30,22 +30,23 @@ void Piece(SceneBuild& s, const std::string& name, const std::string& model, con
     TakeFloor(s, pose.position.x, pose.position.z, radius * pose.scale.x, height * pose.scale.y);
 }
 
-// Corals: the path unwinds out of one coil and winds into another, through a garden of
-// coral.
+// Corals: three long runs that bow this way and that round the coral heads of a garden.
 void DesignLevel11(SceneBuild& s)
 {
-    std::vector<P2> c;
-    // Out of the left coil, turning clockwise seen from above and widening (it starts on
-    // the near side, so the cover over the start hides nothing behind it) ...
-    AddCurve(c, [](float t) {
-        float a = 1.5f * kPi - t, r = 55 + 70 * t / (1.5f * kPi - 0.3f);
-        return P2{-165 + r * std::cos(a), 130 + 1.1f * r * std::sin(a)};
-    }, 0, 1.5f * kPi - 0.3f, 30);
-    // ... across the middle and into the right coil the other way round, closing in.
-    AddCurve(c, [](float t) {
-        float a = kPi + 0.3f + t, r = 125 - 78 * t / (3.2f * kPi);
-        return P2{165 + r * std::cos(a), 130 + 1.1f * r * std::sin(a)};
-    }, 0, 3.2f * kPi, 52);
+    std::vector<P2> c = {{-292, 330}};
+    const float lanes[] = {330, 150, -30};
+    for (int lane = 0; lane < 3; ++lane) {
+        bool right = lane % 2 == 0;
+        const float bow = lane == 1 ? 48.0f : -42.0f;
+        for (int k = 1; k <= 12; ++k) {
+            float t = float(k) / 12;
+            float x = right ? -210 + 420 * t : 210 - 420 * t;
+            if (lane == 0) x = -292 + 502 * t;
+            c.push_back({x, lanes[lane] + bow * std::sin(kPi * t)});
+        }
+        if (lane < 2) AddArc(c, {right ? 210.0f : -210.0f, (lanes[lane] + lanes[lane + 1]) / 2}, 90, 90, 0.5f * kPi,
+                             right ? -0.5f * kPi : 1.5f * kPi, 9);
+    }
     s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     const ChapterLook& look = *s.look;
@@ -292,22 +293,28 @@ void DesignLevel16(SceneBuild& s)
     FillScene(s, {6, 8, 4, 12});
 }
 
-// Two Routes: two paths at once, each in three runs, their turns nested inside one
-// another; two crushers wait at the right.
+// Two Routes: two paths at once, one across the back of the field and one across the
+// front, each in three runs.
 void DesignLevel17(SceneBuild& s)
 {
-    std::vector<P2> a = {{-292, 340}, {150, 340}};
-    AddArc(a, {150, 242.5f}, 97.5f, 97.5f, 0.5f * kPi, -0.5f * kPi, 8);
-    AddLine(a, {150, 145}, {-160, 145}, 3);
-    AddArc(a, {-160, 112.5f}, 32.5f, 32.5f, 0.5f * kPi, 1.5f * kPi, 5);
-    AddLine(a, {-160, 80}, {150, 80}, 3);
-    std::vector<P2> b = {{-292, 275}, {150, 275}};
-    AddArc(b, {150, 242.5f}, 32.5f, 32.5f, 0.5f * kPi, -0.5f * kPi, 5);
-    AddLine(b, {150, 210}, {-160, 210}, 3);
-    AddArc(b, {-160, 112.5f}, 97.5f, 97.5f, 0.5f * kPi, 1.5f * kPi, 8);
-    AddLine(b, {-160, 15}, {262, 15}, 3);
-    s.paths.push_back(SplinePath(a, 8));
-    s.paths.push_back(SplinePath(b, 8));
+    // The first route keeps to the back half of the field, the second to the front half,
+    // each in three runs; their crushers wait at opposite sides.
+    std::vector<P2> back = {{-292, 355}};
+    const float rows[] = {355, 275, 195};
+    for (int lane = 0; lane < 3; ++lane) {
+        bool right = lane % 2 == 0;
+        back.push_back({right ? 250.0f : -250.0f, rows[lane]});
+        if (lane < 2) AddArc(back, {right ? 250.0f : -250.0f, rows[lane] - 40}, 40, 40, 0.5f * kPi, right ? -0.5f * kPi : 1.5f * kPi, 6);
+    }
+    std::vector<P2> front = {{292, 108}};
+    const float rows2[] = {108, 28, -52};
+    for (int lane = 0; lane < 3; ++lane) {
+        bool left = lane % 2 == 0;
+        front.push_back({left ? -215.0f : 215.0f, rows2[lane]});
+        if (lane < 2) AddArc(front, {left ? -215.0f : 215.0f, rows2[lane] - 40}, 40, 40, 0.5f * kPi, left ? 1.5f * kPi : -0.5f * kPi, 6);
+    }
+    s.paths.push_back(SplinePath(back, 8));
+    s.paths.push_back(SplinePath(front, 8));
     LayGround(s);
     FillScene(s, {8, 10, 6, 16});
 }

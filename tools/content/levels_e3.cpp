@@ -83,13 +83,14 @@ void DesignLevel21(SceneBuild& s)
 // walking round and round a millstone they turn.
 void DesignLevel22(SceneBuild& s)
 {
-    std::vector<P2> c;
+    // In along the back from the right, then the shell's coil.
+    std::vector<P2> c = {{280, 372}, {40, 376}, {-170, 352}};
     AddCurve(c,
              [](float t) {
                  float th = 4 * kPi - t, r = 52 * std::pow(270.0f / 52, th / (4 * kPi));
                  return P2{-r * std::cos(th + 0.2f), 128 + 0.9f * r * std::sin(th + 0.2f)};
              },
-             0, 4 * kPi - 0.6f, 80);
+             0, 4 * kPi - 3.75f, 68);
     s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     WriteLevelModel(s, "Millstone", {MakeCylinder(70, 12, 24, true)}, kMarble);
@@ -111,22 +112,22 @@ void DesignLevel22(SceneBuild& s)
     FillScene(s, {5, 6, 4, 16});
 }
 
-// The God of Snails: two paths spiral in side by side towards the middle under the eyes
-// of a great shell raised on its altar.
+// The God of Snails: a wide spiral winds in to the sanctum in its middle under the eyes of
+// a great shell raised on its altar.
 void DesignLevel23(SceneBuild& s)
 {
-    for (int p = 0; p < 2; ++p) {
-        std::vector<P2> c;
-        const float turn = p == 0 ? 0.0f : kPi;
-        AddCurve(c,
-                 [turn](float t) {
-                     float r = 262 - 194 * t / (3.5f * kPi);
-                     float a = turn + kPi - t;
-                     return P2{r * std::cos(a), 130 + 0.92f * r * std::sin(a)};
-                 },
-                 0, 3.5f * kPi, 70);
-        s.paths.push_back(SplinePath(c, 8));
-    }
+    // A wide spiral, and then straight in to the sanctum in its middle.
+    std::vector<P2> c;
+    AddCurve(c,
+             [](float t) {
+                 // The last half turn closes in on the middle.
+                 const float end = 3.0f * kPi;
+                 float r = t < end ? 268 - 150 * t / end : 118 - 78 * (t - end) / (0.9f * kPi);
+                 float a = kPi - t;
+                 return P2{r * std::cos(a), 130 + 0.9f * r * std::sin(a)};
+             },
+             0, 3.9f * kPi, 78);
+    s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     Mesh idol = MakeSteps(4, 200, 14, 26, 80);
     for (MdlVertex& v : idol.vertices) {

@@ -77,10 +77,10 @@ void DesignLevel32(SceneBuild& s)
     std::vector<P2> c;
     AddCurve(c,
              [](float t) {
-                 float r = 1 - 0.47f * t / (3.3f * kPi);
+                 float r = 1 - 0.42f * t / (2.8f * kPi);
                  return P2{-272 * r * std::cos(t), 132 + 238 * r * std::sin(t)};
              },
-             0.06f, 3.3f * kPi, 60);
+             0.06f, 2.8f * kPi, 56);
     s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     WriteSceneTexture(s.root, "L32_Dial.dds", PaintImage(256, 256, [](float u, float v, int x, int y) {
@@ -105,10 +105,10 @@ void DesignLevel33(SceneBuild& s)
 {
     std::vector<P2> c;
     const float cx = 0, cz = 130;
-    for (int k = 0; k <= 13; ++k) {
+    for (int k = 0; k <= 10; ++k) {
         float t = float(k) / 8;
         float a = kPi - 2 * kPi * t - kPi / 8;
-        float shrink = 1 - 0.46f * float(k) / 13;
+        float shrink = 1 - 0.55f * float(k) / 13;
         // Corners of an octagon, cut off so the path turns in two steps.
         c.push_back({cx + 286 * shrink * std::cos(a), cz + 242 * shrink * std::sin(a)});
     }
@@ -169,14 +169,29 @@ void DesignLevel34(SceneBuild& s)
     FillScene(s, {5, 6, 4, 14});
 }
 
-// The Mayan Snakes: two feathered serpents, their paths winding side by side down the
-// field; the balls come out of their stone heads.
+// The Mayan Snakes: two feathered serpents, their paths entwined down the field; the
+// balls come out of their stone heads.
 void DesignLevel35(SceneBuild& s)
 {
-    std::vector<P2> a, b;
-    NestedSerpentines(4, 352, 62, -195, 195, 18, &a, &b);
-    s.paths.push_back(SplinePath(a, 8));
-    s.paths.push_back(SplinePath(b, 8));
+    // Two serpentines laid one between the other's runs; each one's turns cross the
+    // other's runs, one passing over and one under, like two snakes entwined.
+    for (int p = 0; p < 2; ++p) {
+        std::vector<P2> c;
+        const float z0 = p == 0 ? 352.0f : 262.0f;
+        c.push_back({p == 0 ? -292.0f : -250.0f, z0});
+        for (int lane = 0; lane < 3; ++lane) {
+            bool right = lane % 2 == 0;
+            float z = z0 - 180.0f * float(lane);
+            float x0 = p == 0 ? -200.0f : -160.0f, x1 = p == 0 ? 160.0f : 200.0f;
+            for (int k = 1; k <= 8; ++k) {
+                float t = float(k) / 8;
+                float x = right ? x0 + (x1 - x0) * t : x1 - (x1 - x0) * t;
+                c.push_back({x, z + 12 * std::sin(t * 2 * kPi)});
+            }
+            if (lane < 2) AddArc(c, {right ? x1 : x0, z - 90}, 90, 90, 0.5f * kPi, right ? -0.5f * kPi : 1.5f * kPi, 10);
+        }
+        s.paths.push_back(SplinePath(c, 8));
+    }
     LayGround(s);
     FillScene(s, {5, 6, 4, 12});
 }

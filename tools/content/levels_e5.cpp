@@ -68,14 +68,24 @@ void DesignLevel41(SceneBuild& s)
     FillScene(s, {4, 6, 3, 14});
 }
 
-// Siege: two paths dug like siege lines across the field, before the castle walls, with
-// the engines of the besiegers on the flanks.
+// Siege: a path dug like siege lines across the field before the castle walls, with the
+// engines of the besiegers on the flanks.
 void DesignLevel42(SceneBuild& s)
 {
-    std::vector<P2> a, b;
-    NestedSerpentines(5, 352, 52, -165, 165, 0, &a, &b);
-    s.paths.push_back(SplinePath(a, 8));
-    s.paths.push_back(SplinePath(b, 8));
+    // One long line of trenches: five runs, each bent out round a bastion.
+    std::vector<P2> c = {{-292, 355}};
+    const float rows[] = {355, 262, 169, 76, -17};
+    for (int lane = 0; lane < 5; ++lane) {
+        bool right = lane % 2 == 0;
+        const float x0 = lane == 4 ? -175.0f : -205.0f, x1 = lane == 4 ? 175.0f : 205.0f;
+        for (int k = 1; k <= 8; ++k) {
+            float t = float(k) / 8;
+            float x = right ? x0 + (x1 - x0) * t : x1 - (x1 - x0) * t;
+            c.push_back({x, rows[lane] - 14 * std::pow(std::sin(kPi * t), 4.0f)});
+        }
+        if (lane < 4) AddArc(c, {right ? x1 : x0, rows[lane] - 46.5f}, 46.5f, 46.5f, 0.5f * kPi, right ? -0.5f * kPi : 1.5f * kPi, 7);
+    }
+    s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     Castle(s, 500);
     WriteSceneTexture(s.root, "L42_Wood.dds", PaintPlanks({Hex(0x5A4A3A), Hex(0x30261E), Hex(0x3A4030), 5, 4201}, 128, 128), true);
@@ -229,7 +239,7 @@ void DesignLevel47(SceneBuild& s)
 {
     std::vector<P2> c;
     AddCurve(c, [](float t) { return P2{97 * (std::sin(t) + 2 * std::sin(2 * t)), 140 + 79 * (std::cos(t) - 2 * std::cos(2 * t))}; },
-             kPi + 0.16f, 3 * kPi - 0.16f, 100);
+             kPi + 0.16f, 3 * kPi - 0.5f, 100);
     s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     WriteSceneTexture(s.root, "L47_Runes.dds", PaintImage(256, 64, [](float u, float v, int, int) {
@@ -257,17 +267,24 @@ void DesignLevel47(SceneBuild& s)
     FillScene(s, {4, 5, 3, 12});
 }
 
-// Deserted Armoury: two paths run between the racks of a forgotten armoury, among heaps of
+// Deserted Armoury: the path runs between the racks of a forgotten armoury, among heaps of
 // round shot, shields and blades.
 void DesignLevel48(SceneBuild& s)
 {
-    std::vector<P2> a, b;
-    NestedSerpentines(5, 352, 52, -165, 165, 0, &a, &b);
-    // Mirror them: this time the runs start from the right.
-    for (P2& p : a) p.x = -p.x;
-    for (P2& p : b) p.x = -p.x;
-    s.paths.push_back(SplinePath(b, 8));
-    s.paths.push_back(SplinePath(a, 8));
+    // Five runs between the racks, each turn a squared bay.
+    std::vector<P2> c = {{292, 352}};
+    const float rows[] = {352, 236, 120, 4, -112};
+    for (int lane = 0; lane < 5; ++lane) {
+        bool left = lane % 2 == 0;
+        c.push_back({left ? -170.0f : 170.0f, rows[lane]});
+        if (lane == 4) break;
+        float x = left ? -170.0f : 170.0f, sx = left ? -1.0f : 1.0f;
+        // A square bay: out, down and back in with round corners.
+        AddArc(c, {x, rows[lane] - 45}, 45, 45, 0.5f * kPi, left ? kPi : 0, 4);
+        c.push_back({x + sx * 45, rows[lane] - 58});
+        AddArc(c, {x, rows[lane + 1] + 45}, 45, 45, left ? kPi : 0, left ? 1.5f * kPi : -0.5f * kPi, 4);
+    }
+    s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     WriteLevelModel(s, "ShotPile", {MakeShotPile(8, 3)}, kIron);
     const Pose heaps[] = {At(-360, 0, 200), At(370, 0, 300), At(-300, 0, 480), At(310, 0, 500), At(0, 0, 520)};

@@ -8,6 +8,7 @@
 #include "lib/scenery.h"
 #include "lib/scenery_life.h"
 #include "lib/scenery_textures.h"
+#include "lib/ice_monster.h"
 #include "lib/scenery_works.h"
 
 namespace {
@@ -137,21 +138,29 @@ void DesignLevel53(SceneBuild& s)
     FillScene(s, {5, 6, 4, 12});
 }
 
-// Command Centre: the enemy's domed hall of ice stands at the back; the path circles in
-// front of it twice and runs in to its gate. Everything of the hall is named Icekill:
-// the ending shows it destroyed.
+// Command Centre: the ice monster that commands the deep stands in the middle of the
+// field before its domed hall; the path runs round it in two horseshoes, outer and inner.
+// The monster is named Icekill: the ending shows it breaking apart from where it stands,
+// so its shape and place are the ending's own.
 void DesignLevel54(SceneBuild& s)
 {
-    std::vector<P2> c;
-    AddCurve(c,
-             [](float t) {
-                 float r = 1 - 0.55f * t / (4.4f * kPi);
-                 return P2{-276 * r * std::cos(t), 128 + 240 * r * std::sin(t)};
-             },
-             0.05f, 4.4f * kPi, 90);
+    std::vector<P2> c = {{-285, 360}, {-285, 60}};
+    AddArc(c, {-195, -5}, 90, 90, kPi, 1.5f * kPi, 6);
+    c.push_back({0, -95});
+    AddArc(c, {195, -5}, 90, 90, 1.5f * kPi, 2 * kPi, 6);
+    c.push_back({285, 300});
+    AddArc(c, {237, 318}, 48, 48, 0, kPi, 8);
+    c.push_back({189, 120});
+    AddArc(c, {120, 110}, 69, 69, 0, -0.5f * kPi, 5);
+    c.push_back({0, 41});
+    AddArc(c, {-120, 110}, 69, 69, -0.5f * kPi, -kPi, 5);
+    c.push_back({-189, 330});
     s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
-    WriteSceneTexture(s.root, "L54_Icekill.dds", PaintImage(256, 256, [](float u, float v, int x, int y) {
+    WriteLevelModel(s, "IcekillMonster", {MakeIceMonster(0)}, "E6_Icekill.dds");
+    PutObject(s, "IcekillMonster", "IcekillMonster", "E6_Icekill.dds", Pose{}, true);
+    TakeFloor(s, kIceMonsterBase.x, kIceMonsterBase.z + 5, 125, 250);
+    WriteSceneTexture(s.root, "L54_Hall.dds", PaintImage(256, 256, [](float u, float v, int x, int y) {
         Rgba c = MixRgba(Hex(0x4E6478), Hex(0x9AB4C8), 0.5f + 0.5f * TileNoise(u, v, 4, 4, 2));
         float panel = std::fmin(std::fmod(u * 8, 1.0f), std::fmod(v * 8, 1.0f));
         c = MixRgba(c, Hex(0x263444), 1 - std::fmin(1.0f, panel * 25));
@@ -159,10 +168,10 @@ void DesignLevel54(SceneBuild& s)
         float g = 0.95f + 0.1f * HashUnit(x, y, 5, 5401);
         return Rgba{c.r * g, c.g * g, c.b * g, 1};
     }), true);
-    WriteLevelModel(s, "IcekillHall", {MakeCommandCentre(150)}, "L54_Icekill.dds");
-    Piece(s, "IcekillCentre", "IcekillHall", "L54_Icekill.dds", At(0, 0, 560), 160, 260);
+    WriteLevelModel(s, "CommandHall", {MakeCommandCentre(150)}, "L54_Hall.dds");
+    Piece(s, "CommandHall", "CommandHall", "L54_Hall.dds", At(0, 0, 600), 160, 260);
     for (int side = -1; side <= 1; side += 2)
-        PieceIfFree(s, "IcekillTower" + std::to_string(side + 2), "CrystalsTall", kIce, At(side * 260.0f, 0, 520, 0, 1.5f), 30, 180, false);
+        PieceIfFree(s, "E6IceTower" + std::to_string(side + 2), "CrystalsTall", kIce, At(side * 380.0f, 0, 520, 0, 1.5f), 30, 180, false);
     FillScene(s, {5, 6, 4, 12});
 }
 

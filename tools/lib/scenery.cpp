@@ -19,18 +19,8 @@ V3 Unit(V3 a)
     float l = std::sqrt(Dot(a, a));
     return l > 1e-9f ? Mul(a, 1 / l) : V3{0, 1, 0};
 }
-V3 At(const Mesh& m, uint16_t i) { return {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z}; }
 
 }  // namespace
-
-void PushFacing(Mesh& mesh, uint16_t a, uint16_t b, uint16_t c, V3 normal)
-{
-    V3 n = Cross(Sub(At(mesh, b), At(mesh, a)), Sub(At(mesh, c), At(mesh, a)));
-    if (Dot(n, normal) >= 0)
-        PushTriangle(mesh, a, b, c);
-    else
-        PushTriangle(mesh, a, c, b);
-}
 
 void PushQuadFacing(Mesh& mesh, uint16_t a, uint16_t b, uint16_t c, uint16_t d, V3 normal)
 {

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "lib/mesh_builder.h"
+#include "lib/mesh_parts.h"
 
 // A point of a flat outline or cross-section.
 struct P2D {
     float x, y;
 };
 
-// Adds the triangle a, b, c wound so that it faces the side `normal` points to.
-void PushFacing(Mesh& mesh, uint16_t a, uint16_t b, uint16_t c, V3 normal);
 // A quad a-b-c-d (in order around it) facing `normal`.
 void PushQuadFacing(Mesh& mesh, uint16_t a, uint16_t b, uint16_t c, uint16_t d, V3 normal);
 
