@@ -401,6 +401,13 @@ TEST_F(GameLevels, ScenesFillThePictureAndShowTheirTrains)
         std::vector<uint32_t> picture = ReadGfxPicture(f.gfx, name);
         Image full = MakeImage(kViewWidth, kViewHeight);
         full.argb = picture;
+        if (level.number > 80) {
+            // The menu scene is seen from higher up, behind the menu windows.
+            GfxSetTransform(f.device, GFX_VIEW, MatLookAtLH({0.1f, 400, -400}, {0, 0, 100}, {0, 1, 0}));
+            frame(false, 5);
+            ReadGfxPicture(f.gfx, "level_81_menu_camera");
+            SetPlayCamera(f.device);
+        }
         Image tile = ResizeImage(full, tileW, tileH);
         const int tx = (index % columns) * tileW, ty = (index / columns) * (tileH + captionH);
         for (int y = 0; y < tileH; ++y)

@@ -87,11 +87,11 @@ void WriteCommon(Writer& w, const Palette& p, const std::function<float(float)>&
                 "Stone.dds");
         look.stones.push_back({s.name, s.name, w.T("Stone.dds"), s.radius * 1.1f, s.height, 0.7f, 1.3f, true});
     }
-    for (int i = 0; i < 2; ++i) {
-        const std::string name = "Mass" + std::to_string(i + 1);
-        Mesh mass = MakeRock(i == 0 ? 120.0f : 90.0f, i == 0 ? 85.0f : 110.0f, 0.28f, uint32_t(w.look->chapter * 71 + i), 13, 8);
-        w.Model(name, {mass}, "Stone.dds");
-        look.masses.push_back({name, name, w.T("Stone.dds"), i == 0 ? 125.0f : 95.0f, i == 0 ? 85.0f : 110.0f, 0.8f, 1.3f, true});
+    // A crag: a great rough stone that closes the view at the back and the sides.
+    {
+        Mesh crag = MakeRock(110, 95, 0.32f, uint32_t(w.look->chapter * 71), 13, 8);
+        w.Model("Crag", {crag}, "Stone.dds");
+        look.masses.push_back({"Crag", "Crag", w.T("Stone.dds"), 115, 95, 0.8f, 1.3f, false});
     }
     {
         Mesh pile;
@@ -133,6 +133,9 @@ void BuildChapter1(Writer& w)
         return dunes + outcrop;
     });
     ChapterLook& look = *w.look;
+    // Sand banks heaped against the rocks.
+    w.Model("SandBank", {MakeRock(150, 45, 0.12f, 111, 13, 7)}, "Sand.dds");
+    look.masses.push_back({"SandBank", "SandBank", w.T("Sand.dds"), 150, 45, 0.8f, 1.3f, false});
     look.floorShape = [](float x, float z, uint32_t seed) {
         // Low swells where the game is played, dunes and hills rising beyond it.
         float open = std::fmax(Smoothstep(330, 520, std::fabs(x)), Smoothstep(380, 560, z));
@@ -222,6 +225,9 @@ void BuildChapter2(Writer& w)
         return Rgba{c.r * g, c.g * g, c.b * g, 1};
     }));
     w.Model("BrainCoral", {MakeBrainCoral(30, 224)}, "Brain.dds");
+    w.Model("CoralHead", {MakeBrainCoral(95, 231)}, "Brain.dds");
+    look.masses = {{"CoralHead", "CoralHead", w.T("Brain.dds"), 95, 70, 0.8f, 1.3f, false},
+                   {"CoralMound", "CoralTable", w.T("CoralOrange.dds"), 70, 40, 1.6f, 2.2f, false}};
     w.Model("Sponges", {MakeTubeSponges(48, 5, 225)}, "Sponge.dds");
     w.Texture("Fan.dds", PaintImage(128, 128, [](float u, float v, int, int) {
         // A lattice of branches spreading up from the foot.
@@ -301,6 +307,9 @@ void BuildChapter3(Writer& w)
     w.Model("ColumnStump", {MakeColumn(14, 28, true, 309)}, "Marble.dds");
     w.Model("Drum", {MakeColumnDrum(13, 40, 310)}, "Marble.dds");
     w.Model("Block", {MakeBlock({26, 12, 16}, 60, 311)}, "Marble.dds");
+    w.Model("RuinWall", {MakeBlock({95, 70, 14}, 60, 319)}, "Marble.dds");
+    look.masses = {{"RuinWall", "RuinWall", w.T("Marble.dds"), 95, 140, 0.8f, 1.2f, false},
+                   {"Crag", "Crag", w.T("Stone.dds"), 115, 95, 0.8f, 1.2f, false}};
     w.Texture("Algae.dds", PaintTuft({Hex(0x4A6236), Hex(0x8AA064), 14, 0.3f, 312}, 128, 128));
     w.Model("Algae", {MakeCrossedCards(3, 14, 22, 0.25f, 313)}, "Algae.dds", kBlendedModel);
     w.Texture("Kelp.dds", PaintLeaf({Hex(0x3E4E2A), Hex(0x748A46), Hex(0x303E20), 314}, 64, 256));
@@ -384,7 +393,7 @@ void BuildChapter4(Writer& w)
         return Rgba{c.r * g, c.g * g, c.b * g, 1};
     }));
     w.Model("Pyramid", {MakeStepPyramid(260, 170, 5)}, "Glyph.dds");
-    look.masses.push_back({"Pyramid", "Pyramid", w.T("Glyph.dds"), 185, 170, 0.8f, 1.2f, true});
+    look.masses.push_back({"Pyramid", "Pyramid", w.T("Glyph.dds"), 185, 170, 0.8f, 1.2f, false});
     w.Model("Obelisk", {MakeObelisk(14, 120)}, "Glyph.dds");
     w.Model("GlyphBlock", {MakeBlock({20, 14, 20}, 40, 406)}, "Glyph.dds");
     w.Texture("Fern.dds", PaintTuft({Hex(0x3A5A2E), Hex(0x84A45A), 12, 0.45f, 407}, 128, 128));
@@ -443,7 +452,7 @@ void BuildChapter5(Writer& w)
     }));
     w.Model("Tower", {MakeTower(38, 170, 100)}, "Wall.dds");
     w.Model("CastleWall", {MakeCastleWall(200, 90, 100)}, "Wall.dds");
-    look.masses.push_back({"Tower", "Tower", w.T("Wall.dds"), 45, 230, 0.8f, 1.2f, true});
+    look.masses.push_back({"Tower", "Tower", w.T("Wall.dds"), 45, 230, 0.8f, 1.2f, false});
     w.Texture("Iron.dds", PaintStone({Hex(0x56524E), Hex(0x2C2A28), Hex(0x6A4A34), 0, 0.15f, 0.9f, 507, Hex(0x7A4628), 0.45f}, 128));
     w.Model("Shield", {MakeShield(16)}, "Iron.dds");
     w.Model("Sword", {MakeSword(46)}, "Iron.dds");

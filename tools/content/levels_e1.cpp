@@ -8,6 +8,7 @@
 #include "lib/scenery.h"
 #include "lib/scenery_life.h"
 #include "lib/scenery_textures.h"
+#include "lib/texture_builders.h"
 #include "lib/scenery_works.h"
 
 namespace {
@@ -256,8 +257,29 @@ LevelDesign FindChapter1Design(int number)
     }
 }
 
+// The menu's scene: a quiet clearing in the shallows with no paths, the old boat resting
+// in the sand, kelp on both hands and shafts of sunlight falling through the water.
 void DesignMenuScene(SceneBuild& s)
 {
     LayGround(s);
-    FillScene(s, {6, 8, 4, 10});
+    // The old boat of the first level, seen from higher up over the menus.
+    PutObject(s, "OldBoat", "OldBoat", "L01_Boat.dds", At(120, 0, 230, -0.5f, 1.1f), false);
+    TakeFloor(s, 120, 230, 120, 40);
+    PutObject(s, "Anchor", "Anchor", "L01_Rust.dds", At(-60, 0, 120, 0.9f), false);
+    TakeFloor(s, -60, 120, 50, 12);
+    WriteSceneTexture(s.root, "E1_Shaft.dds", MakeLightShaft(64, 256, 0.7f, 8101), false);
+    // Shafts of light: tall soft quads falling slantwise from the surface.
+    Mesh shaft;
+    AppendMesh(shaft, MakeQuad(-45, 0, 45, 520, 0), PartTransform{{1, 1, 1}, {0, 0, 1}, 0.35f, {0, -40, 0}});
+    WriteLevelModel(s, "RayShaft", {shaft}, "E1_Shaft.dds", kBlendedModel);
+    const Pose shafts[] = {At(-230, 0, 300, 0.1f), At(-40, 0, 420, -0.15f, 1.3f), At(170, 0, 330, 0.2f), At(330, 0, 520, 0, 1.4f)};
+    for (int i = 0; i < 4; ++i) PutObject(s, "Ray" + std::to_string(i + 1), "RayShaft", "E1_Shaft.dds", shafts[i], false);
+    // Kelp in two stands framing the clearing, which stays open in the middle.
+    const ChapterLook& look = *s.look;
+    for (int side = -1; side <= 1; side += 2) {
+        ScatterAround(s, look.plants[0], 6, side * 360.0f, 300, 0, 130);
+        ScatterAround(s, look.plants[1], 4, side * 330.0f, 120, 0, 100);
+    }
+    TakeFloor(s, 0, 120, 230, 0);
+    FillScene(s, {6, 8, 0, 22});
 }

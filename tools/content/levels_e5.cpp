@@ -198,7 +198,7 @@ void DesignLevel45(SceneBuild& s)
     // The cave's walls: great masses round the sides and back.
     for (int i = 0; i < 7; ++i) {
         float a = kPi * (0.05f + 0.9f * float(i) / 6);
-        PieceIfFree(s, "CaveWall" + std::to_string(i + 1), "Mass1", "E5_Stone.dds",
+        PieceIfFree(s, "CaveWall" + std::to_string(i + 1), "Crag", "E5_Stone.dds",
                     At(-std::cos(a) * 520, 0, 250 + std::sin(a) * 330, a, 1.2f), 130, 95);
     }
     FillScene(s, {4, 5, 3, 12});

@@ -60,7 +60,8 @@ Mesh MakeRock(float radius, float height, float roughness, uint32_t seed, int sl
         float facet = PeriodicNoise(d.x * 2.7f + oz, d.y * 2.7f + ox, d.z * 2.7f + oy, 0, 0, 0);
         float r = radius * (1 + roughness * (n * 1.4f + 0.35f * std::fabs(facet)));
         p = Mul(d, r);
-        p.y = std::max(p.y, floorY);
+        // Sunk into the floor rather than cut flat, so that no face folds over.
+        p.y = p.y < floorY ? floorY + (p.y - floorY) * 0.3f : p.y;
         p.y = (p.y - floorY) * squash - 0.08f * height;
         v.x = p.x;
         v.y = p.y;
