@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "content/level_looks.h"
 #include "lib/dds_writer.h"
@@ -41,6 +42,11 @@ bool MakeFolder(const std::string& path)
     return !error;
 }
 
+// Triangles of the models written into each level folder so far: the menu scene shares
+// level 1's folder and uses some of its models.
+std::map<std::string, std::map<std::string, int>> FolderTriangles;
+std::mutex FolderTrianglesLock;
+
 void Fail(SceneBuild& scene, const char* what)
 {
     std::fprintf(stderr, "levels: level %d: %s\n", scene.number, what);
@@ -73,6 +79,10 @@ SceneBuild BeginScene(const std::string& root, int number, const ChapterLook* lo
     scene.levelFolder = scene.chapterFolder + "/" + LevelFolderName(scene.assetNumber);
     scene.look = look;
     if (look) scene.triangles = look->triangles;
+    {
+        std::lock_guard<std::mutex> lock(FolderTrianglesLock);
+        for (const auto& [name, count] : FolderTriangles[scene.levelFolder]) scene.triangles[name] = count;
+    }
     scene.seed = HashU32(uint32_t(number) * 7919u + 17u);
     if (!look || !MakeFolder(scene.levelFolder)) Fail(scene, "no folder or chapter look");
     return scene;
@@ -105,6 +115,10 @@ bool WriteModelFile(const std::string& folder, const std::string& name, const st
 bool WriteLevelModel(SceneBuild& scene, const std::string& name, const std::vector<Mesh>& frames,
                      const std::string& texture, int32_t type)
 {
+    {
+        std::lock_guard<std::mutex> lock(FolderTrianglesLock);
+        if (!frames.empty()) FolderTriangles[scene.levelFolder][name] = int(frames[0].indices.size() / 3);
+    }
     if (!WriteModelFile(scene.levelFolder, name, frames, texture, type, &scene.triangles)) {
         Fail(scene, ("cannot make its model " + name).c_str());
         return false;
