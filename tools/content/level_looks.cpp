@@ -530,10 +530,13 @@ std::map<std::string, std::unique_ptr<ChapterLook>> Looks;  // by install folder
 
 const ChapterLook* BuildChapterLook(const std::string& root, int chapter)
 {
-    std::lock_guard<std::mutex> lock(LooksLock);
     const std::string key = root + "|" + std::to_string(chapter);
-    auto found = Looks.find(key);
-    if (found != Looks.end()) return found->second.get();
+    {
+        std::lock_guard<std::mutex> lock(LooksLock);
+        auto found = Looks.find(key);
+        if (found != Looks.end()) return found->second.get();
+    }
+    // Built outside the lock: chapters are made on threads of their own.
     auto look = std::make_unique<ChapterLook>();
     look->chapter = chapter;
     Writer w;
@@ -554,5 +557,8 @@ const ChapterLook* BuildChapterLook(const std::string& root, int chapter)
     default: look.reset(); break;
     }
     if (!w.ok) look.reset();
-    return (Looks[key] = std::move(look)).get();
+    std::lock_guard<std::mutex> lock(LooksLock);
+    auto& slot = Looks[key];
+    if (!slot) slot = std::move(look);
+    return slot.get();
 }

@@ -1,8 +1,13 @@
 // Every level scene of the level table, with its models and textures.
 #include "content/levels.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "content/content.h"
 #include "content/level_looks.h"
@@ -98,24 +103,61 @@ LevelDesign FindLevelDesign(int number)
     }
 }
 
+namespace {
+
+bool GenerateLevel(const std::string& root, const LevelPlan& plan)
+{
+    LevelDesign design = FindLevelDesign(plan.number);
+    if (!design) return true;
+    const int assetNumber = plan.number > 80 ? plan.number - 80 : plan.number;
+    const ChapterLook* look = BuildChapterLook(root, (assetNumber - 1) / 10 + 1);
+    SceneBuild scene = BeginScene(root, plan.number, look);
+    scene.minPathLength = 26.0f * float(plan.ballsInTrain) + 150;
+    if (scene.ok) design(scene);
+    if (!FinishScene(scene, plan.sceneFile)) {
+        std::fprintf(stderr, "levels: level %d failed\n", plan.number);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool GenerateLevels(const std::string& root)
 {
     LevelPlan plans[MaxLevelPlans];
     const int count = MakeLevelPlans(plans, MaxLevelPlans);
-    bool ok = true;
-    for (int i = 0; i < count; ++i) {
-        const LevelPlan& plan = plans[i];
-        LevelDesign design = FindLevelDesign(plan.number);
-        if (!design) continue;
-        const int assetNumber = plan.number > 80 ? plan.number - 80 : plan.number;
-        const ChapterLook* look = BuildChapterLook(root, (assetNumber - 1) / 10 + 1);
-        SceneBuild scene = BeginScene(root, plan.number, look);
-        scene.minPathLength = 26.0f * float(plan.ballsInTrain) + 150;
-        if (scene.ok) design(scene);
-        if (!FinishScene(scene, plan.sceneFile)) {
-            std::fprintf(stderr, "levels: level %d failed\n", plan.number);
-            ok = false;
-        }
+    // The chapter folders hold the level scenes' models alone: start them afresh, so that
+    // nothing left from an earlier build (a path file, a model since renamed) is found
+    // before what the scenes name.
+    for (int c = 1; c <= 6; ++c) {
+        std::error_code error;
+        std::filesystem::remove_all(root + "/Models/E" + std::to_string(c), error);
+        if (error) return false;
     }
+    // The chapters are made side by side; the menu scene, which shows models of the first
+    // level, after them. Every level's files depend on its own plan alone.
+    std::vector<std::vector<const LevelPlan*>> chapters(6);
+    std::vector<const LevelPlan*> later;
+    for (int i = 0; i < count; ++i) {
+        const int chapter = (plans[i].number - 1) / 10;
+        if (plans[i].number > 80 || chapter >= 6)
+            later.push_back(&plans[i]);
+        else
+            chapters[size_t(chapter)].push_back(&plans[i]);
+    }
+    std::atomic<bool> ok{true};
+    std::atomic<size_t> next{0};
+    const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w)
+        threads.emplace_back([&] {
+            for (size_t c = next++; c < chapters.size(); c = next++)
+                for (const LevelPlan* plan : chapters[c])
+                    if (!GenerateLevel(root, *plan)) ok = false;
+        });
+    for (std::thread& t : threads) t.join();
+    for (const LevelPlan* plan : later)
+        if (!GenerateLevel(root, *plan)) ok = false;
     return ok;
 }
