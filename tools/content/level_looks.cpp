@@ -440,7 +440,7 @@ void BuildChapter5(Writer& w)
     };
     w.Texture("Wall.dds", PaintImage(256, 256, [](float u, float v, int x, int y) {
         // Courses of dressed stone.
-        float row = v * 8, col = u * 5 + (int(row) % 2 ? 0.5f : 0);
+        float row = v * 10, col = u * 3 + (int(row) % 2 ? 0.5f : 0);
         float fr = row - std::floor(row), fc = col - std::floor(col);
         float joint = std::fmin(std::fmin(fr, 1 - fr) * 2.2f, std::fmin(fc, 1 - fc));
         int id = int(std::floor(col)) * 31 + int(std::floor(row)) * 7;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -242,19 +241,6 @@ static bool SightBlocked(const V3& eye, const V3& p, float x, float z, float rad
     return eye.y + (p.y - eye.y) * tOut < height;
 }
 
-int CountHiddenPoints(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath, float skipFrom)
-{
-    int hidden = 0;
-    for (size_t q = 0; q < scene.paths.size(); ++q) {
-        std::vector<float> along = PathArcLengths(scene.paths[q]);
-        for (size_t k = 0; k < scene.paths[q].points.size(); ++k)
-            if (!(int(q) == skipPath && along[k] >= skipFrom) &&
-                SightBlocked(CameraEyes[0], scene.paths[q].points[k], x, z, radius, height))
-                ++hidden;
-    }
-    return hidden;
-}
-
 bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath, float skipFrom)
 {
     for (size_t q = 0; q < scene.paths.size(); ++q) {
@@ -262,17 +248,8 @@ bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float he
         std::vector<float> along = PathArcLengths(path);
         for (size_t k = 0; k < path.points.size(); ++k) {
             if (int(q) == skipPath && along[k] >= skipFrom) continue;
-            const V3& p = path.points[k];
-            for (const V3& eye : CameraEyes) {
-                float t;
-                float d = SegmentPointDistance2D(eye.x, eye.z, p.x, p.z, x, z, &t);
-                if (d >= radius) continue;
-                // The sight line from the eye down to the ball's centre runs through the
-                // cylinder's disc around t and is lowest where it leaves it.
-                float seg = std::max(std::hypot(p.x - eye.x, p.z - eye.z), 1.0f);
-                float tOut = std::min(1.0f, t + std::sqrt(radius * radius - d * d) / seg);
-                if (eye.y + (p.y - eye.y) * tOut < height) return true;
-            }
+            for (const V3& eye : CameraEyes)
+                if (SightBlocked(eye, path.points[k], x, z, radius, height)) return true;
         }
     }
     return false;
@@ -410,10 +387,6 @@ void LayGround(SceneBuild& scene, const std::vector<int>& overFirst)
     std::vector<DesignPath*> paths;
     for (DesignPath& p : scene.paths) paths.push_back(&p);
     scene.crossings = LayCrossings(paths, overFirst);
-    if (std::getenv("LEVELS_DEBUG"))
-        for (const PathCrossing& c : scene.crossings)
-            std::fprintf(stderr, "levels: level %d crossing at (%.0f, %.0f): path %d over path %d\n", scene.number, c.at.x, c.at.z,
-                         c.overPath + 1, c.underPath + 1);
     for (const auto& sink : scene.sinks)
         if (sink.first < int(scene.paths.size()))
             SinkPath(scene.paths[sink.first], sink.second * PathLength(scene.paths[sink.first]));
@@ -479,10 +452,6 @@ void LayGround(SceneBuild& scene, const std::vector<int>& overFirst)
                 }
             }
         }
-        if (std::getenv("LEVELS_DEBUG"))
-            std::fprintf(stderr, "levels: level %d crusher %zu hides %d path points\n", scene.number, i + 1,
-                         CountHiddenPoints(scene, crusher.position.x + d.x * 20, crusher.position.z + d.z * 20, 34,
-                                           last.y + 60, int(i), ownFrom));
         PutObject(scene, "Crusher_" + std::to_string(i + 1), "Crusher", "Crusher.dds", crusher, true);
         scene.sceneryTriangles += kCrusherTriangles - ModelTriangles(scene, "Crusher");
         scene.fillerBudget -= kCrusherTriangles;

@@ -112,8 +112,6 @@ bool InPlayView(float x, float z, float radius, float height);
 // not hide the balls going into its own mouth).
 bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath = -1,
                float skipFrom = 0);
-// How many path points such a cylinder hides from the play camera at rest.
-int CountHiddenPoints(const SceneBuild& scene, float x, float z, float radius, float height, int skipPath, float skipFrom);
 
 // Scatters `count` copies of a chapter or level model over a region of the floor where
 // they fit, each with a random turn and a scale in [minScale, maxScale]. The footprint

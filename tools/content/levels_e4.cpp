@@ -162,8 +162,11 @@ void DesignLevel34(SceneBuild& s)
     }
     s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
-    WriteLevelModel(s, "Idol", {MakeStoneHead(230)}, kGlyph);
-    Piece(s, "Idol", "Idol", kGlyph, At(idol.x, 0, idol.z - 60, 0, 1.15f), 100, 230);
+    WriteSceneTexture(s.root, "L34_Idol.dds",
+                      PaintStone({Hex(0x8A8C74), Hex(0x5C5E4A), Hex(0x6A7E46), 0, 0.25f, 0.5f, 3401, Hex(0x5A7038), 0.35f, 0.25f}, 256),
+                      true);
+    WriteLevelModel(s, "Idol", {MakeStoneHead(230)}, "L34_Idol.dds");
+    Piece(s, "Idol", "Idol", "L34_Idol.dds", At(idol.x, 0, idol.z - 60, 0, 1.15f), 100, 230);
     for (int side = -1; side <= 1; side += 2)
         PieceIfFree(s, "Brazier" + std::to_string(side + 1), "Obelisk", kGlyph, At(side * 190.0f, 0, 510, 0, 0.7f), 20, 90);
     FillScene(s, {5, 6, 4, 14});

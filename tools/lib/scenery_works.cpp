@@ -705,24 +705,34 @@ Mesh MakeFigureStatue(float height, int kind, uint32_t seed)
 Mesh MakeStoneHead(float height)
 {
     Mesh mesh;
-    const float h = height, w = h * 0.8f;
-    Mesh head = MakeSphere(1, 16, 10);
+    const float h = height, w = h * 0.84f, d = h * 0.78f;
+    // A broad, squarish head: a sphere pushed out towards a box, flat at the face.
+    Mesh head = MakeSphere(1, 18, 12);
     for (MdlVertex& v : head.vertices) {
-        // A broad, flat-faced head: squarer at the sides, flat at the front.
-        float y = v.y;
-        v.x = v.x * w * 0.5f * (1.05f - 0.1f * y * y);
-        v.z = std::max(v.z, -0.72f) * w * 0.45f;
+        auto square = [](float c) { return (c < 0 ? -1.0f : 1.0f) * std::pow(std::fabs(c), 0.6f); };
+        float x = square(v.x), y = square(v.y), z = square(v.z);
+        v.x = x * w * 0.5f;
         v.y = (y * 0.5f + 0.5f) * h;
+        v.z = std::max(z, -0.82f) * d * 0.5f;
     }
     RecomputeNormals(head);
     AppendMesh(mesh, head);
-    auto feature = [&](V3 half, V3 at) { AppendMesh(mesh, MakeBox(half), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, at}); };
-    const float front = -w * 0.45f * 0.72f;
-    feature({w * 0.36f, h * 0.03f, w * 0.06f}, {0, h * 0.68f, front});             // brow
-    for (int side = -1; side <= 1; side += 2) feature({w * 0.09f, h * 0.045f, w * 0.03f}, {side * w * 0.17f, h * 0.6f, front - w * 0.01f});
-    feature({w * 0.07f, h * 0.11f, w * 0.08f}, {0, h * 0.47f, front - w * 0.03f}); // nose
-    feature({w * 0.18f, h * 0.035f, w * 0.05f}, {0, h * 0.3f, front});             // lips
-    feature({w * 0.45f, h * 0.06f, w * 0.42f}, {0, h * 0.94f, 0});                 // headband
+    const float face = -d * 0.5f * 0.82f;
+    auto part = [&](const Mesh& m, V3 scale, V3 at) { AppendMesh(mesh, m, PartTransform{scale, {0, 1, 0}, 0, at}); };
+    const Mesh ball = MakeSphere(1, 10, 6), block = MakeBox({1, 1, 1});
+    part(block, {w * 0.4f, h * 0.035f, d * 0.06f}, {0, h * 0.7f, face - d * 0.02f});            // brow
+    for (int side = -1; side <= 1; side += 2) {
+        part(ball, {w * 0.1f, h * 0.05f, d * 0.05f}, {side * w * 0.18f, h * 0.6f, face - d * 0.01f});   // eyes
+        part(ball, {w * 0.12f, h * 0.025f, d * 0.05f}, {side * w * 0.18f, h * 0.645f, face - d * 0.03f}); // lids
+        part(block, {w * 0.05f, h * 0.14f, d * 0.1f}, {side * w * 0.5f, h * 0.5f, -d * 0.1f});          // ears
+        part(ball, {w * 0.07f, h * 0.05f, d * 0.08f}, {side * w * 0.09f, h * 0.42f, face - d * 0.06f}); // nostrils
+    }
+    part(block, {w * 0.07f, h * 0.1f, d * 0.07f}, {0, h * 0.5f, face - d * 0.05f});                // nose ridge
+    part(ball, {w * 0.22f, h * 0.04f, d * 0.07f}, {0, h * 0.3f, face - d * 0.02f});                 // upper lip
+    part(ball, {w * 0.2f, h * 0.045f, d * 0.07f}, {0, h * 0.24f, face});                            // lower lip
+    // The helmet: a band round the brow and a cap over the crown.
+    part(block, {w * 0.53f, h * 0.06f, d * 0.45f}, {0, h * 0.8f, 0});
+    part(ball, {w * 0.5f, h * 0.16f, d * 0.45f}, {0, h * 0.88f, 0});
     FrontUV(mesh, w * 1.3f, h * 1.1f);
     return mesh;
 }
@@ -821,10 +831,10 @@ Mesh MakeCastleWall(float length, float height, float repeat)
 {
     Mesh mesh;
     AppendMesh(mesh, MakeBox({length / 2, height / 2, 9}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {0, height / 2, 0}});
-    const int merlons = std::max(2, int(length / 26));
+    const int merlons = std::max(2, int(length / 34));
     for (int i = 0; i < merlons; ++i) {
         float x = -length / 2 + length * (float(i) + 0.5f) / float(merlons);
-        AppendMesh(mesh, MakeBox({length / float(merlons) * 0.28f, 7, 10}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {x, height + 7, 0}});
+        AppendMesh(mesh, MakeBox({length / float(merlons) * 0.22f, 5, 10}), PartTransform{{1, 1, 1}, {0, 1, 0}, 0, {x, height + 5, 0}});
     }
     ProjectUV(mesh, repeat);
     return mesh;
