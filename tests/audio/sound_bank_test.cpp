@@ -265,6 +265,23 @@ TEST_F(SoundBankTest, MorePlaysThanThePoolHoldsReuseItsSources)
     for (unsigned source : sources) EXPECT_FALSE(alIsSource(source)) << source;
 }
 
+// The warning beep is a made tone played like an effect, from the same pool.
+TEST_F(SoundBankTest, WarningToneSoundsAndIsCollectedLikeAnEffect)
+{
+    ASSERT_TRUE(PlayTone(1000, 100));
+    ASSERT_EQ(PlayingOneShots(), 1);
+    const qcSound* tone = soundBank.head.next;
+    EXPECT_TRUE(tone >= soundBank.oneShots && tone < soundBank.oneShots + kOneShotSlots);
+    std::vector<int16_t> out = Render(kTestRate / 20);
+    EXPECT_NEAR(ZeroCrossingsPerSecond(out, 0, 200, kTestRate / 20, kTestRate), 2000, 100);
+    EXPECT_GT(ChannelRms(out, 0, 200, kTestRate / 20), 4000);
+    Render(kTestRate / 10);
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 0);
+    ASSERT_TRUE(PlayTone(1000, 100));
+    EXPECT_EQ(soundBank.head.next, tone) << "the same tone comes back to its slot";
+}
+
 // The device closes without the bank being reset (the game's exit does so) and another
 // opens, whose names may already belong to a new owner: the bank makes sources of its own.
 TEST_F(SoundBankTest, ANewDeviceGivesThePoolNewSources)

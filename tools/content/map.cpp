@@ -299,6 +299,15 @@ V3 ChartPoint(const MapLayout& layout, float s, float t)
                           layout.chartTop + t * (layout.chartBottom - layout.chartTop), kBankLevel);
 }
 
+void ChartParameters(const MapLayout& layout, V3 p, float* s, float* t)
+{
+    static const MapCamera camera = MakeMapCamera();
+    float px, py, depth;
+    ProjectToPicture(camera, {p.x, kBankLevel, p.z}, &px, &py, &depth);
+    *s = (px - layout.chartLeft) / (layout.chartRight - layout.chartLeft);
+    *t = (py - layout.chartTop) / (layout.chartBottom - layout.chartTop);
+}
+
 V3 PictureToScene(const MapCamera& c, float px, float py, float sceneY)
 {
     const float nx = (px / float(c.width) * 2 - 1) * c.tanHalfFov * c.aspect;
