@@ -5,8 +5,13 @@
 
 #include <AL/al.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/audio_device.h"
 
 SoundBank soundBank;  // whole run: the table is read once, the list lives to the end; see ResetSoundBank
 // Loaded once by start-up and kept until exit.
@@ -71,6 +76,60 @@ bool PlaySound(const char* fileName, float factor)
     }
     alSourcef(sound->source, AL_GAIN, OneShotGain(percent, factor));
     alSourcePlay(sound->source);
+    return true;
+}
+
+namespace {
+
+// The tone's sound, kept in the buffer cache under a name no file can have.
+unsigned ToneBuffer(unsigned frequency, unsigned milliseconds)
+{
+    const std::string name = "<tone " + std::to_string(frequency) + " Hz " + std::to_string(milliseconds) + " ms>";
+    for (const auto& entry : bufferCache)
+        if (entry.second.fileName == name) return entry.first;
+    const int rate = 22050;
+    const size_t count = size_t(rate) * milliseconds / 1000;
+    if (count == 0) return 0;
+    // Rare (a changed working folder), so the samples are made on the heap.
+    std::vector<int16_t> samples(count);
+    const size_t fade = size_t(rate) * 5 / 1000;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t edge = i < count - 1 - i ? i : count - 1 - i;
+        const double envelope = edge < fade ? double(edge) / double(fade) : 1.0;
+        samples[i] = int16_t(16383.0 * envelope * std::sin(2.0 * M_PI * frequency * double(i) / rate));
+    }
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR || buffer == 0) return 0;
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), ALsizei(count * sizeof(int16_t)), rate);
+    BufferInfo info;
+    info.buffer = buffer;
+    info.fileName = name;
+    info.rate = rate;
+    info.format = AL_FORMAT_MONO16;
+    bufferCache[buffer] = info;
+    return buffer;
+}
+
+}  // namespace
+
+bool PlayTone(unsigned frequency, unsigned milliseconds)
+{
+    if (!AudioAvailable()) return false;
+    const ALuint buffer = ToneBuffer(frequency, milliseconds);
+    if (buffer == 0) return false;
+    ALuint source = 0;
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR || source == 0) return false;
+    alSourcei(source, AL_BUFFER, ALint(buffer));
+    qcSound* last = &soundBank.head;
+    while (last->next) last = last->next;
+    qcSound* sound = new qcSound;
+    sound->source = source;
+    last->next = sound;
+    alSourcePlay(source);
     return true;
 }
 

@@ -30,6 +30,11 @@ bool LoadSoundVolumes();
 // Plays fileName ("Sound\\Name.ogg") once at gain trunc(percent x max(factor, 0)) / 100,
 // where percent comes from the table (100 without a row). False when it cannot load.
 bool PlaySound(const char* fileName, float factor);
+// A sine tone of the given pitch and length (the warning beep), played once like an
+// effect, at half of full scale with short fades so that it does not click; it does not
+// wait for the tone to end. Its sound is made on first use and kept. False without a
+// sound device.
+bool PlayTone(unsigned frequency, unsigned milliseconds);
 // Deletes the one-shots whose sources have stopped; once per frame.
 void CollectFinishedSounds();
 // The gain PlaySound gives a one-shot.

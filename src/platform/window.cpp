@@ -91,6 +91,13 @@ const char* GetPlatformWindowCaption(PlatformWindow* window)
     return window ? SDL_GetWindowTitle(window->sdl) : "";
 }
 
+void SetPlatformWindowPlacement(PlatformWindow* window, int x, int y, int width, int height)
+{
+    if (!window) return;
+    if (width > 0 && height > 0) SDL_SetWindowSize(window->sdl, width, height);
+    SDL_SetWindowPosition(window->sdl, x, y);
+}
+
 void ShowPlatformWindow(PlatformWindow* window)
 {
     if (!window) return;

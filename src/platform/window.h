@@ -23,6 +23,9 @@ void GetPlatformWindowClientSize(PlatformWindow* window, int* width, int* height
 void GetPlatformWindowPosition(PlatformWindow* window, int* x, int* y);
 const char* GetPlatformWindowCaption(PlatformWindow* window);
 
+// Moves the window's outer frame to (x, y) of the screen and gives it the size; a window
+// in full screen keeps its mode until the drawing device changes it.
+void SetPlatformWindowPlacement(PlatformWindow* window, int x, int y, int width, int height);
 // Shows the window normally (restoring it when minimised).
 void ShowPlatformWindow(PlatformWindow* window);
 void MinimizePlatformWindow(PlatformWindow* window);

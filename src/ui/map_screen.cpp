@@ -535,6 +535,11 @@ bool MapClick(const Mat4& picker)
     return false;
 }
 
+void ScareMapFish(Vec3 rayOrigin, Vec3 rayDirection)
+{
+    for (FishList& list : mapView.fish) ScareFish(&list, rayOrigin, rayDirection);
+}
+
 void MapHover(const Mat4& picker)
 {
     if (!mapView.active) return;

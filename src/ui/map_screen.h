@@ -129,6 +129,8 @@ void SyncMapWithProfile();
 // The picker's world transform; true when the click was used.
 bool MapClick(const Mat4& picker);
 void MapHover(const Mat4& picker);
+// The map's fish shy away from the ray through the pointer (each frame the map is active).
+void ScareMapFish(Vec3 rayOrigin, Vec3 rayDirection);
 // The trail and ray buffers are dynamic: released before a device reset, made again after.
 void ReleaseMapBuffers();
 void RecreateMapBuffers();

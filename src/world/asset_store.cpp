@@ -58,6 +58,15 @@ Model* LoadModel(const char* path)
         return nullptr;
     }
     std::strcpy(model->cacheKey, path);
+    // A path file read again has refilled the path buffers; the cache keeps its first
+    // reading, so that level after level it holds one model per path file instead of
+    // growing, and a model handed out earlier stays valid.
+    if (pathFile)
+        for (Model* m = Assets.models; m; m = m->next)
+            if (SameTextIgnoringCase(m->cacheKey, path)) {
+                DestroyModel(model);
+                return m;
+            }
     if (Assets.lastModel) Assets.lastModel->next = model;
     else Assets.models = model;
     Assets.lastModel = model;

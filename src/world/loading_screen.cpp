@@ -28,7 +28,8 @@ bool InitLoadingBar(LoadingBar* bar, float x, float y, float z)
     bar->barModel = fill;
     bar->bodyTexture = LoadTexture(body->textureName);
     bar->barTexture = LoadTexture(fill->textureName);
-    InitText("Loading", &bar->caption, "", "term2.gfd", 0xFF00FFFFu, 0, 0, 0, 0, 0.32f);
+    // Deep sea blue: it reads on the bright fill and on the empty glass alike.
+    InitText("Loading", &bar->caption, "", "term2.gfd", LoadingCaptionColour, 0, 0, 0, 0, 0.32f);
     bar->position = {x, y, z};
     return true;
 }

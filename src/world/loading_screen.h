@@ -12,6 +12,8 @@
 struct GfxTexture;
 struct Model;
 
+constexpr uint32_t LoadingCaptionColour = 0xFF06324Au;
+
 struct LoadingBar {
     Vec3 position;               // world units
     int32_t progress = 0;        // 0..100; drawn values stop at 99, and 100 hides the start-up bar

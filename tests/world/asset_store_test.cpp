@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,20 +84,20 @@ TEST(LoadModel, CachesByPathWithoutRegardToCase)
     EXPECT_EQ(rock->next, weed);
     EXPECT_EQ(Assets.lastModel, weed);
 
-    // Paths holding Path1 or Path2 (with this case) are read anew on every request.
-    struct Case {
-        const char* path;
-        bool cached;
-    } cases[] = {
-        {"Models\\Common\\Path1Marker", false},
-        {"Models\\Common\\Path2Marker", false},
-        {"Models\\Common\\path2marker2", true},
+    // Path files are read anew on every request (see the path counting of the model
+    // files), but the cache keeps one entry for each, so level after level it does not grow.
+    auto entriesOf = [](const char* path) {
+        int n = 0;
+        for (Model* m = Assets.models; m; m = m->next) n += std::strcmp(m->cacheKey, path) == 0;
+        return n;
     };
-    for (const Case& c : cases) {
-        install.WriteMarker(c.path);
-        Model* first = LoadModel(c.path);
-        ASSERT_NE(first, nullptr) << c.path;
-        EXPECT_EQ(LoadModel(c.path) == first, c.cached) << c.path;
+    for (const char* path : {"Models\\Common\\Path1Marker", "Models\\Common\\Path2Marker"}) {
+        install.WriteMarker(path);
+        Model* first = LoadModel(path);
+        ASSERT_NE(first, nullptr) << path;
+        EXPECT_EQ(LoadModel(path), first) << path;
+        EXPECT_EQ(entriesOf(path), 1) << path;
+        EXPECT_EQ(Assets.lastModel->next, nullptr);
     }
 
     ShutdownAssetStore();

@@ -289,11 +289,12 @@ TEST(ReadModelFile, CountsPathFilesAcrossALevel)
     EXPECT_EQ(PathBuffers[1].points[2].z, 50);
     EXPECT_GT(PathBuffers[1].totalLength, 0);
 
-    // Path files are read again on every request; a new scene starts the count anew.
+    // Path files are read again on every request (the cache keeps one entry for each);
+    // a new scene starts the count anew.
     PathFileCount = 0;
     Model* again = LoadModel("Models\\Common\\Path1");
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, LoadModel("Models\\Common\\Path1"));
+    EXPECT_EQ(again, LoadModel("Models\\Common\\Path1"));
     EXPECT_EQ(PathFileCount, 2);
     EXPECT_EQ(PathBuffers[0].count, 4 + 4);
     EXPECT_EQ(again->vertexBuffer, nullptr);

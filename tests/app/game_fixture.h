@@ -1,0 +1,36 @@
+// Cases that run the real game through the harness: a private home, the build's install
+// folder, and the steps most cases begin with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness/game_harness.h"
+#include "support/test_support.h"
+
+// Whether the install folder holds the level scenes the game needs to start and play.
+bool HaveLevelScenes();
+
+struct GameTest : ::testing::Test {
+    IsolatedHome home;
+    // Starts the game. With a player named, the settings file names that player as the
+    // current one, so that the game opens with the main menu instead of the login.
+    void StartGame(HarnessOptions options, const char* player = nullptr);
+    void TearDown() override { StopHarnessGame(); }
+    std::string SettingsFile() const { return home.data + "/Korvath/Vemra/Settings.xml"; }
+};
+
+// Skips the case when the level scenes are missing.
+#define REQUIRE_LEVEL_SCENES()                                                     \
+    do {                                                                           \
+        if (!HaveLevelScenes()) GTEST_SKIP() << "the install folder has no level scenes"; \
+    } while (0)
+
+// Frames until the form is shown at rest.
+bool WaitForForm(const char* form, int maxFrames = 600);
+// From the main menu into the level of the waypoint, as the map's Start leads there,
+// until the level is played (still paused, as every level begins).
+bool EnterLevel(int waypoint);
+// Saves the last frame under the test-output folder.
+void SavePicture(const char* name);
