@@ -68,6 +68,19 @@ bool HasXmlInternalSubset(const char* text, size_t size)
     return false;
 }
 
+// The parser steps over a multi-byte UTF-8 character by the length its first byte
+// announces, without looking for the end of the text: a file that ends inside such a
+// character would make it read past the buffer.
+static bool EndsInsideCharacter(const char* text, size_t size)
+{
+    for (size_t i = size > 3 ? size - 3 : 0; i < size; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (i + length > size) return true;
+    }
+    return false;
+}
+
 bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::string* text)
 {
     std::vector<uint8_t> bytes;
@@ -84,5 +97,6 @@ bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::strin
         }
     }
     return MeasureXmlDepth(text->data(), text->size()) <= maxDepth &&
-           !HasXmlInternalSubset(text->data(), text->size());
+           !HasXmlInternalSubset(text->data(), text->size()) &&
+           !EndsInsideCharacter(text->data(), text->size());
 }
