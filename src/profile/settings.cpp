@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -188,19 +189,50 @@ void SaveProfile(TiXmlElement* profile)
     }
 }
 
+// The XML library prints a declaration's values between double quotes as they are: one
+// holding a quote (read from "&quot;") would come out as a declaration that no longer
+// parses. The quotes are dropped from such values before a save.
+static void MendDeclarations(TiXmlNode* node)
+{
+    for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        if (TiXmlDeclaration* declaration = child->ToDeclaration()) {
+            auto unquoted = [](const char* value) {
+                std::string text(value ? value : "");
+                text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+                return text;
+            };
+            std::string version = unquoted(declaration->Version());
+            std::string encoding = unquoted(declaration->Encoding());
+            std::string standalone = unquoted(declaration->Standalone());
+            *declaration = TiXmlDeclaration(version.c_str(), encoding.c_str(), standalone.c_str());
+        }
+        MendDeclarations(child);
+    }
+}
+
 bool SaveSettingsFile()
 {
     if (!SettingsDocument) return false;
     char real[4096];
     if (!ResolveGamePath(SettingsPath, real, sizeof real)) return false;
+    // Temporaries of saves that were killed before they finished.
+    RemoveStaleAtomicFiles(real);
+    MendDeclarations(SettingsDocument);
     AtomicFile file;
     if (!BeginAtomicFile(&file, real)) return false;
     // The XML library's own printing: the byte-order mark when the file had one, then
     // every top-level node followed by a newline.
-    if (!SettingsDocument->SaveFile(file.file)) {
+    if (!SettingsDocument->SaveFile(file.file) || fflush(file.file) != 0) {
         AbandonAtomicFile(&file);
         return false;
     }
+    // A save never writes what the next start could not read: the old file stays then.
+    TiXmlDocument* check = ReadSettingsDocument(file.tempPath);
+    if (!check) {
+        AbandonAtomicFile(&file);
+        return false;
+    }
+    delete check;
     return CommitAtomicFile(&file);
 }
 
