@@ -12,6 +12,7 @@ int MeasureXmlDepth(const char* text, size_t size);
 bool HasXmlInternalSubset(const char* text, size_t size);
 // Reads a game path into text with line ends made '\n' (as the parser does when it
 // loads a file itself). False when the file is missing, larger than maxBytes, nested
-// deeper than maxDepth, has an internal DOCTYPE subset or ends inside a multi-byte
-// character (the parser would read past the end): such a file counts as corrupt.
+// deeper than maxDepth, has an internal DOCTYPE subset, holds a NUL byte or ends inside
+// a multi-byte character (the parser would read past the end): such a file counts as
+// corrupt.
 bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::string* text);

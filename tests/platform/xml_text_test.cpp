@@ -58,6 +58,10 @@ TEST(XmlText, ReadNormalisesLineEndsAndRefusesCorruptFiles)
     EXPECT_TRUE(ReadXmlText("Data\\deep.xml", 100, 3, &text));
     EXPECT_FALSE(ReadXmlText("Data\\doctype.xml", 100, 5, &text));
     EXPECT_FALSE(ReadXmlText("Data\\missing.xml", 100, 5, &text));
+    // A NUL inside a multi-byte character is read as part of it, and the parser goes on
+    // past the point where the text seemed to end.
+    WriteTextFile("Data/nul.xml", std::string("<a b=\"fals\xC2\0e\"/>", 16));
+    EXPECT_FALSE(ReadXmlText("Data\\nul.xml", 100, 5, &text));
     ASSERT_EQ(chdir(oldCwd), 0);
 }
 
