@@ -224,9 +224,14 @@ static int RunGame(const std::vector<std::string>& environment, const std::strin
 // compositor or a video driver.
 static std::vector<std::string> NoDisplayEnvironment(const IsolatedHome& home, const std::string& configDirs)
 {
-    return {"PATH=/usr/bin:/bin", "HOME=" + home.home, "XDG_DATA_HOME=" + home.data,
-            "XDG_CONFIG_HOME=" + home.config, "XDG_CONFIG_DIRS=" + configDirs,
-            "XDG_RUNTIME_DIR=" + home.home, "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"};
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home.home, "XDG_DATA_HOME=" + home.data,
+                                    "XDG_CONFIG_HOME=" + home.config, "XDG_CONFIG_DIRS=" + configDirs,
+                                    "XDG_RUNTIME_DIR=" + home.home, "SDL_AUDIODRIVER=dummy",
+                                    "ALSOFT_DRIVERS=null"};
+    // A sanitizer build's settings go along.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
 }
 
 TEST_F(ProbeTest, WithoutADisplayTheGameEndsSayingSo)
