@@ -9,6 +9,9 @@
 # BUILD_FOLDER/crash-<reader>-*; the exit status is non-zero when a target failed.
 set -e
 cd "$(dirname "$0")/.."
+# The targets bring their own sanitizers; libraries the sanitizer suite preloads for its
+# tests would only get in the compiler's way.
+unset LD_PRELOAD
 seconds=${1:-60}
 out=${2:-build-fuzz}
 game=${3:-build/game}

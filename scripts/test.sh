@@ -19,7 +19,16 @@ if [ "$1" = "--asan" ]; then
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABYSSARA_BENCH=OFF \
         "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" >/dev/null
     cmake --build build-asan -j"$jobs"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    # SDL and Mesa unload the X11 libraries and the GL driver they loaded while memory
+    # that only those still point to stays allocated, and the sanitizer can then neither
+    # see it as reachable nor name the library. Loaded up front, they stay to the end.
+    multiarch=$(gcc -print-multiarch)
+    preload=""
+    for lib in dri/swrast_dri.so libX11.so.6 libGLX_mesa.so.0 libEGL_mesa.so.0; do
+        [ -e "/usr/lib/$multiarch/$lib" ] && preload="$preload /usr/lib/$multiarch/$lib"
+    done
+    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+    LD_PRELOAD="${preload# }" exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
       ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
 fi
 sh scripts/build.sh

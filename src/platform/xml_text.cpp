@@ -88,7 +88,7 @@ bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::strin
     // XML text holds no NUL. The parser stops at one, except inside a multi-byte
     // character, which it reads whole and goes on past: what it keeps then prints in a
     // form that no longer loads.
-    if (memchr(bytes.data(), 0, bytes.size())) return false;
+    if (!bytes.empty() && memchr(bytes.data(), 0, bytes.size())) return false;
     text->clear();
     text->reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {

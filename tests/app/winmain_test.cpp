@@ -229,7 +229,7 @@ static std::vector<std::string> NoDisplayEnvironment(const IsolatedHome& home, c
                                     "XDG_RUNTIME_DIR=" + home.home, "SDL_AUDIODRIVER=dummy",
                                     "ALSOFT_DRIVERS=null"};
     // A sanitizer build's settings go along.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"})
         if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
     return env;
 }
