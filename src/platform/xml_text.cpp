@@ -68,15 +68,19 @@ bool HasXmlInternalSubset(const char* text, size_t size)
     return false;
 }
 
-// The parser steps over a multi-byte UTF-8 character by the length its first byte
-// announces, without looking for the end of the text: a file that ends inside such a
-// character would make it read past the buffer.
-static bool EndsInsideCharacter(const char* text, size_t size)
+// The parser reads a multi-byte UTF-8 character whole, taking as many bytes as its first
+// byte announces, whatever they are. One cut short by a plain ASCII byte swallows that
+// byte: markup (a quote, a '<') that then prints back in a form that no longer parses,
+// or the terminating NUL, past which the parser reads on out of the text. Every byte
+// position is checked, whichever way the parser happens to step through the text.
+static bool CutsACharacterShort(const char* text, size_t size)
 {
-    for (size_t i = size > 3 ? size - 3 : 0; i < size; ++i) {
+    for (size_t i = 0; i < size; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (i + length > size) return true;
+        if (c < 0xC0) continue;
+        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        for (size_t k = 1; k < length; ++k)
+            if (i + k >= size || static_cast<unsigned char>(text[i + k]) < 0x80) return true;
     }
     return false;
 }
@@ -85,9 +89,7 @@ bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::strin
 {
     std::vector<uint8_t> bytes;
     if (!ReadGameFile(gamePath, &bytes, maxBytes)) return false;
-    // XML text holds no NUL. The parser stops at one, except inside a multi-byte
-    // character, which it reads whole and goes on past: what it keeps then prints in a
-    // form that no longer loads.
+    // XML text holds no NUL; the parser would stop at one and keep only what came before.
     if (!bytes.empty() && memchr(bytes.data(), 0, bytes.size())) return false;
     text->clear();
     text->reserve(bytes.size());
@@ -102,5 +104,5 @@ bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::strin
     }
     return MeasureXmlDepth(text->data(), text->size()) <= maxDepth &&
            !HasXmlInternalSubset(text->data(), text->size()) &&
-           !EndsInsideCharacter(text->data(), text->size());
+           !CutsACharacterShort(text->data(), text->size());
 }

@@ -12,7 +12,8 @@ int MeasureXmlDepth(const char* text, size_t size);
 bool HasXmlInternalSubset(const char* text, size_t size);
 // Reads a game path into text with line ends made '\n' (as the parser does when it
 // loads a file itself). False when the file is missing, larger than maxBytes, nested
-// deeper than maxDepth, has an internal DOCTYPE subset, holds a NUL byte or ends inside
-// a multi-byte character (the parser would read past the end): such a file counts as
-// corrupt.
+// deeper than maxDepth, has an internal DOCTYPE subset, holds a NUL byte or has a UTF-8
+// character cut short by an ASCII byte or by the end of the file (the parser would take
+// markup or the terminator into the character and read on past it): such a file counts
+// as corrupt. The game's XML files are UTF-8.
 bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::string* text);

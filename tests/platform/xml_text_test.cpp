@@ -58,15 +58,15 @@ TEST(XmlText, ReadNormalisesLineEndsAndRefusesCorruptFiles)
     EXPECT_TRUE(ReadXmlText("Data\\deep.xml", 100, 3, &text));
     EXPECT_FALSE(ReadXmlText("Data\\doctype.xml", 100, 5, &text));
     EXPECT_FALSE(ReadXmlText("Data\\missing.xml", 100, 5, &text));
-    // A NUL inside a multi-byte character is read as part of it, and the parser goes on
-    // past the point where the text seemed to end.
+    // A NUL, here inside a multi-byte character, which the parser would read as part of
+    // it and go on past the point where the text seemed to end.
     WriteTextFile("Data/nul.xml", std::string("<a b=\"fals\xC2\0e\"/>", 16));
     EXPECT_FALSE(ReadXmlText("Data\\nul.xml", 100, 5, &text));
     ASSERT_EQ(chdir(oldCwd), 0);
 }
 
-// The parser steps over a UTF-8 character by the length of its first byte. Whatever the
-// reader accepts is parsed here with its terminator on the last byte before an
+// The parser steps over a UTF-8 character by the length of its first byte, whatever the
+// bytes it steps over are. Whatever the reader accepts is parsed here with its terminator on the last byte before an
 // unreadable page, so a read past the end of the text ends the test with a fault.
 TEST(XmlText, WhatIsReadNeverMakesTheParserLeaveTheText)
 {
@@ -89,7 +89,9 @@ TEST(XmlText, WhatIsReadNeverMakesTheParserLeaveTheText)
         {"\xEF\xBB\xBF<a>x\xF0\x9F\x90", false},
         {declaration + "<Settings>Zo\xC3\xAB</Settings>", true},
         {declaration + "<a>\xF0\x9F\x90\xA0</a>\n", true},
-        {declaration + "<a b=\"\xC3\"/>", true},
+        {declaration + "<a b=\"\xC3\"/>", false},
+        {declaration + "<a>\xE3\x81<b/></a>", false},
+        {declaration + "<a b=\"caf\xC3\xA9\">\xC3\xC3\xA9</a>", true},
     };
     for (const Case& c : cases) {
         WriteTextFile("Data/x.xml", c.text);

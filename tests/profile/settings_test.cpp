@@ -313,9 +313,11 @@ TEST_F(SettingsTest, BadFilesAreRejectedAndLeftAlone)
          "<?xml version=\"1.0\"?>\n<!DOCTYPE Settings [ <!ENTITY e \"x\"> ]>\n" +
              SettingsXml("default", Profile("default", FullProfileBody)).substr(22)},
         {"other root element", "<GUI><Profile>default</Profile></GUI>"},
-        // Read as one character with the byte before it; saved, it would no longer load.
+        // Read as one character with the byte before it; saved, they would no longer load.
         {"NUL inside a character",
          SettingsXml("default", Profile("default", std::string("<Options Fullscreen=\"fals\xC2\0e\"/>\n", 32)))},
+        {"quote inside a character",
+         SettingsXml("default", Profile("default", "<?xml version=\"1.0' 7>\n<Settings>\n\xCA\"\"/>\n"))},
     };
     WriteTemplate(SettingsXml("default", Profile("default", FullProfileBody)));
     for (const Case& c : cases) {
