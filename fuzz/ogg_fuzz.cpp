@@ -24,38 +24,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-static void Release(qcSound* sound)
-{
-    if (!sound->source) return;
-    alSourceStop(sound->source);
-    alSourcei(sound->source, AL_BUFFER, 0);
-    ALuint source = sound->source;
-    alDeleteSources(1, &source);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!WriteFuzzFile("Sound/fuzz.ogg", data, size)) std::abort();
     {
         qcSound oneShot;
         if (oneShot.Load("Sound\\fuzz.ogg", false, false)) {
-            alSourcePlay(oneShot.source);
+            StartSound(&oneShot);
             RenderAudio(mixed, 1024);
         }
-        Release(&oneShot);
+        oneShot.Unload();
     }
     {
         qcSound stream;
         if (stream.Load("Sound\\fuzz.ogg", true, true)) {
             // Played fast, so that each stretch of mixing uses up buffers to refill.
-            alSourcef(stream.source, AL_PITCH, 64.0f);
-            alSourcePlay(stream.source);
+            SetSoundPitch(&stream, 64.0f);
+            StartSound(&stream);
             for (int i = 0; i < 3; ++i) {
                 RenderAudio(mixed, 1024);
                 stream.UpdateStream();
             }
         }
-        Release(&stream);
+        stream.Unload();
     }
     for (auto& entry : bufferCache) {
         ALuint buffer = entry.first;
