@@ -1,5 +1,7 @@
 #include "platform/xml_text.h"
 
+#include <tinyxml.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -68,6 +70,22 @@ bool HasXmlInternalSubset(const char* text, size_t size)
     return false;
 }
 
+int XmlCharacterLength(unsigned char first)
+{
+    // The parser's own table, so that the checks below follow exactly how it steps.
+    return TiXmlBase::utf8ByteTable[first];
+}
+
+size_t WholeXmlCharacters(const char* text, size_t length)
+{
+    // The last character starts at most three bytes before the end.
+    for (size_t i = length > 3 ? length - 3 : 0; i < length; ++i) {
+        size_t n = size_t(XmlCharacterLength(static_cast<unsigned char>(text[i])));
+        if (n > 1 && i + n > length) return i;
+    }
+    return length;
+}
+
 // The parser reads a multi-byte UTF-8 character whole, taking as many bytes as its first
 // byte announces, whatever they are. One cut short by a plain ASCII byte swallows that
 // byte: markup (a quote, a '<') that then prints back in a form that no longer parses,
@@ -76,9 +94,7 @@ bool HasXmlInternalSubset(const char* text, size_t size)
 static bool CutsACharacterShort(const char* text, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0xC0) continue;
-        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        size_t length = size_t(XmlCharacterLength(static_cast<unsigned char>(text[i])));
         for (size_t k = 1; k < length; ++k)
             if (i + k >= size || static_cast<unsigned char>(text[i + k]) < 0x80) return true;
     }

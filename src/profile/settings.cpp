@@ -36,6 +36,15 @@ TiXmlDocument* SettingsDocument = nullptr;  // replaced only by LoadSettingsFile
 void (*RankRecomputeHook)(bool silent) = nullptr;  // set by start-up
 
 
+// A name longer than the field is cut, never inside a UTF-8 character: the part left
+// would be saved with the markup after it taken into the character, and the file would
+// no longer load.
+static void SetCurrentProfileName(const char* name)
+{
+    if (CopyText(CurrentProfileName, sizeof CurrentProfileName, name)) return;
+    CurrentProfileName[WholeXmlCharacters(CurrentProfileName, strlen(CurrentProfileName))] = 0;
+}
+
 static void DiscardDocument()
 {
     delete SettingsDocument;
@@ -106,7 +115,7 @@ bool LoadSettingsFile()
     SettingsDocument = ReadSettingsDocument(SettingsPath);
     if (!SettingsDocument) return false;
     const char* last = LeadingText(SettingsDocument->FirstChildElement("Settings"));
-    CopyText(CurrentProfileName, sizeof CurrentProfileName, last ? last : "default");
+    SetCurrentProfileName(last ? last : "default");
     return true;
 }
 
@@ -288,6 +297,6 @@ TiXmlElement* CycleProfile(bool forward)
     if (!reached || IsDefaultProfile(reached)) return nullptr;
     const char* name = ProfileName(reached);
     if (!name) return nullptr;
-    CopyText(CurrentProfileName, sizeof CurrentProfileName, name);
+    SetCurrentProfileName(name);
     return reached;
 }

@@ -40,6 +40,26 @@ TEST(XmlText, InternalSubsetIsFoundOnlyInsideADoctype)
     for (const Case& c : cases) EXPECT_EQ(HasXmlInternalSubset(c.text, strlen(c.text)), c.subset) << c.text;
 }
 
+// Text is cut only between the characters the parser reads.
+TEST(XmlText, CutsFallBetweenCharacters)
+{
+    struct Case {
+        const char* text;
+        size_t whole;
+    } cases[] = {
+        {"abc", 3},
+        {"ab\xC3", 2},
+        {"ab\xC3\xA9", 4},
+        {"a\xE2\x82", 1},
+        {"\xF0\x9F\x90", 0},
+        {"\xF0\x9F\x90\xA0", 4},
+        {"ab\xA9", 3},   // a lone continuation byte is read as a character of its own
+        {"ab\xFF", 3},   // so is a byte no character starts with
+        {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WholeXmlCharacters(c.text, strlen(c.text)), c.whole) << c.text;
+}
+
 // Line ends become '\n'; files too large, too deep or with an internal subset are refused.
 TEST(XmlText, ReadNormalisesLineEndsAndRefusesCorruptFiles)
 {

@@ -378,16 +378,20 @@ TEST_F(SettingsTest, WhatLoadsStillLoadsAfterASave)
         "<Settings><?xmlversion=\"&quot;></\"></Settings>",
         "<?xml version=\"1&quot;.0\" encoding=\"UTF-8&quot;\" standalone=\"&quot;\"?>\n"
         "<Settings>default\n" + Profile("default", FullProfileBody) + "</Settings>\n",
+        // The last profile's name is cut to fit its field, not inside the final "\xC3\xA9".
+        SettingsXml(std::string(62, 'n') + "\xC3\xA9", Profile("default", FullProfileBody)),
     };
     for (const std::string& text : cases) {
         WriteUserFile(text);
         ASSERT_TRUE(LoadSettingsFile()) << text;
+        SaveProfile(FindProfile("default"));
         for (int save = 0; save < 2; ++save) {
             ASSERT_TRUE(SaveSettingsFile()) << text;
             EXPECT_TRUE(LoadSettingsFile()) << text << "\nsaved as\n" << ReadTextFile(UserFile());
         }
     }
     EXPECT_NE(FindProfile("default"), nullptr);
+    EXPECT_EQ(std::string(CurrentProfileName), std::string(62, 'n'));
 }
 
 // Whatever else the document holds, a save whose result would not load again keeps the
