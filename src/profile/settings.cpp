@@ -198,16 +198,18 @@ void SaveProfile(TiXmlElement* profile)
     }
 }
 
-// The XML library prints a declaration's values between double quotes as they are: one
-// holding a quote (read from "&quot;") would come out as a declaration that no longer
-// parses. The quotes are dropped from such values before a save.
+// The XML library reads a declaration's values with their entities decoded but prints
+// them between double quotes as they are: a quote (read from "&quot;") would end the
+// value early and an ampersand (from "&amp;") would start an entity when the file is
+// read again, possibly one that does not parse. Both are dropped before a save.
 static void MendDeclarations(TiXmlNode* node)
 {
     for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
         if (TiXmlDeclaration* declaration = child->ToDeclaration()) {
             auto unquoted = [](const char* value) {
                 std::string text(value ? value : "");
-                text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+                text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '"' || c == '&'; }),
+                           text.end());
                 return text;
             };
             std::string version = unquoted(declaration->Version());

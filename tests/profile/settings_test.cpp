@@ -376,6 +376,7 @@ TEST_F(SettingsTest, WhatLoadsStillLoadsAfterASave)
 {
     const std::string cases[] = {
         "<Settings><?xmlversion=\"&quot;></\"></Settings>",
+        "<Settings>default<Profile>default<?xml version=\"4.&amp;&quot;#0' >\"?></Profile></Settings>",
         "<?xml version=\"1&quot;.0\" encoding=\"UTF-8&quot;\" standalone=\"&quot;\"?>\n"
         "<Settings>default\n" + Profile("default", FullProfileBody) + "</Settings>\n",
         // The last profile's name is cut to fit its field, not inside the final "\xC3\xA9".
