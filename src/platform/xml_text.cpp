@@ -78,12 +78,21 @@ int XmlCharacterLength(unsigned char first)
 
 size_t WholeXmlCharacters(const char* text, size_t length)
 {
-    // The last character starts at most three bytes before the end.
-    for (size_t i = length > 3 ? length - 3 : 0; i < length; ++i) {
-        size_t n = size_t(XmlCharacterLength(static_cast<unsigned char>(text[i])));
-        if (n > 1 && i + n > length) return i;
+    // Cut until no byte near the end starts a character that runs past it, whichever way
+    // the parser steps: the checks below look at every byte that way too.
+    size_t end = length;
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (size_t i = end > 3 ? end - 3 : 0; i < end; ++i) {
+            size_t n = size_t(XmlCharacterLength(static_cast<unsigned char>(text[i])));
+            if (n > 1 && i + n > end) {
+                end = i;
+                cut = true;
+                break;
+            }
+        }
     }
-    return length;
+    return end;
 }
 
 // The parser reads a multi-byte UTF-8 character whole, taking as many bytes as its first

@@ -13,7 +13,8 @@ bool HasXmlInternalSubset(const char* text, size_t size);
 // How many bytes the XML parser takes as one character when it meets this byte in UTF-8
 // text: 2 to 4 for the first byte of a multi-byte character, otherwise 1.
 int XmlCharacterLength(unsigned char first);
-// The length of text cut so that it does not end inside a multi-byte character.
+// The length of text cut so that no byte of it starts a multi-byte character that runs
+// past its end.
 size_t WholeXmlCharacters(const char* text, size_t length);
 // Reads a game path into text with line ends made '\n' (as the parser does when it
 // loads a file itself). False when the file is missing, larger than maxBytes, nested

@@ -55,6 +55,8 @@ TEST(XmlText, CutsFallBetweenCharacters)
         {"\xF0\x9F\x90\xA0", 4},
         {"ab\xA9", 3},   // a lone continuation byte is read as a character of its own
         {"ab\xFF", 3},   // so is a byte no character starts with
+        // Read from the second byte, the last character runs past the end.
+        {"x\xE7\xE7\xE7\xE7", 1},
         {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(WholeXmlCharacters(c.text, strlen(c.text)), c.whole) << c.text;

@@ -381,6 +381,8 @@ TEST_F(SettingsTest, WhatLoadsStillLoadsAfterASave)
         "<Settings>default\n" + Profile("default", FullProfileBody) + "</Settings>\n",
         // The last profile's name is cut to fit its field, not inside the final "\xC3\xA9".
         SettingsXml(std::string(62, 'n') + "\xC3\xA9", Profile("default", FullProfileBody)),
+        // Cut at 63 bytes, four three-byte lead bytes in a row would leave the cut one.
+        SettingsXml(std::string(59, 'm') + "\xE7\xE7\xE7\xE7\xE7\xE7\xA9\xA9", Profile("default", FullProfileBody)),
     };
     for (const std::string& text : cases) {
         WriteUserFile(text);
@@ -392,7 +394,7 @@ TEST_F(SettingsTest, WhatLoadsStillLoadsAfterASave)
         }
     }
     EXPECT_NE(FindProfile("default"), nullptr);
-    EXPECT_EQ(std::string(CurrentProfileName), std::string(62, 'n'));
+    EXPECT_EQ(std::string(CurrentProfileName), std::string(59, 'm'));
 }
 
 // Whatever else the document holds, a save whose result would not load again keeps the
