@@ -11,7 +11,7 @@ const int kSoundNameLength = 128;
 struct SoundBank {
     qcSound head;  // never loaded; its next link starts the list of playing one-shots
     char names[kMaxSoundVolumes][kSoundNameLength];  // file names without the folder
-    int volumes[kMaxSoundVolumes];                   // percent
+    int volumes[kMaxSoundVolumes];                   // percent, 0..100
     int count = 0;
 };
 
@@ -25,7 +25,8 @@ extern qcSound gameMusic;     // "Sound\\track01_48kbps.ogg"
 // Back to the start of the run: every one-shot stopped and deleted, the three streams
 // unloaded and the volume table empty.
 void ResetSoundBank();
-// Reads the name/percent pairs of "sounds.ini"; false when the file does not open.
+// Reads the name/percent pairs of "sounds.ini", percents clamped to 0..100; false when
+// the file does not open.
 bool LoadSoundVolumes();
 // Plays fileName ("Sound\\Name.ogg") once at gain trunc(percent x max(factor, 0)) / 100,
 // where percent comes from the table (100 without a row). False when it cannot load.
