@@ -31,7 +31,9 @@ bool LoadSoundVolumes()
         if (read != 2) continue;  // a percent that is not a number: the row is skipped
         if (soundBank.count >= kMaxSoundVolumes) continue;
         std::memcpy(soundBank.names[soundBank.count], name, sizeof name);
-        soundBank.volumes[soundBank.count] = percent;
+        // A row can only make an effect quieter: a huge percent would overflow the gain's
+        // arithmetic, and OpenAL refuses a negative gain and plays at full volume instead.
+        soundBank.volumes[soundBank.count] = percent < 0 ? 0 : percent > 100 ? 100 : percent;
         ++soundBank.count;
     }
     std::fclose(file);

@@ -16,7 +16,7 @@ const int kOneShotSlots = 64;
 struct SoundBank {
     qcSound head;  // never loaded; its next link starts the list of playing one-shots
     char names[kMaxSoundVolumes][kSoundNameLength];  // file names without the folder
-    int volumes[kMaxSoundVolumes];                   // percent
+    int volumes[kMaxSoundVolumes];                   // percent, 0..100
     int count = 0;
     // The records of the one-shots. Their sources are made by the first play on a device
     // and kept, so that a play takes a free slot and the collection gives it back without
@@ -42,7 +42,8 @@ extern qcSound gameMusic;     // "Sound\\track01_48kbps.ogg"
 // Back to the start of the run: every one-shot stopped, the pool's sources deleted, the
 // three streams unloaded and the volume table empty.
 void ResetSoundBank();
-// Reads the name/percent pairs of "sounds.ini"; false when the file does not open.
+// Reads the name/percent pairs of "sounds.ini", percents clamped to 0..100; false when
+// the file does not open.
 bool LoadSoundVolumes();
 // Plays fileName ("Sound\\Name.ogg") once at gain trunc(percent x max(factor, 0)) / 100,
 // where percent comes from the table (100 without a row). False when it cannot load.

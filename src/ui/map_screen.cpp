@@ -71,7 +71,8 @@ Mat4 WaypointWorld(const SceneObject* o)
 struct FishGroup {
     int list;
     int count;
-    const char* model[2];    // an even chance of each, when there are two
+    bool choice;             // an even chance of the two; else the first
+    const char* model[2];
     const char* texture[2];
     float scale2Base[2], scale2Spread[2];
     float bounds[6];
@@ -80,21 +81,21 @@ struct FishGroup {
 // The schools of small fish use "FishSchool", a light cut of the small reef fish that
 // wears its skins: there are hundreds of them over the chart at once.
 constexpr FishGroup MapFishGroups[] = {
-    {0, 15, {"FishButterflyOrange", "FishButterflyOrange"}, {"FishButterflyOrange.dds", "FishButterflyBlue.dds"},
+    {0, 15, true, {"FishButterflyOrange", "FishButterflyOrange"}, {"FishButterflyOrange.dds", "FishButterflyBlue.dds"},
      {0.22f, 0.22f}, {0.05f, 0.05f}, {-350, 100, 200, -10, 200, 300}},
-    {0, 20, {"Krivetka", "FishOrangeGreen"}, {"Krivetka.dds", "FishOrangeGreen.dds"}, {0.27f, 0.22f},
+    {0, 20, true, {"Krivetka", "FishOrangeGreen"}, {"Krivetka.dds", "FishOrangeGreen.dds"}, {0.27f, 0.22f},
      {0.09f, 0.05f}, {0, 50, 200, 450, 150, 400}},
-    {0, 5, {"FishWhiteBlue", "FishWhiteBlue"}, {"FishWhiteBlue.dds", "FishWhitePink.dds"}, {0.16f, 0.16f},
+    {0, 5, true, {"FishWhiteBlue", "FishWhiteBlue"}, {"FishWhiteBlue.dds", "FishWhitePink.dds"}, {0.16f, 0.16f},
      {0.05f, 0.05f}, {0, 50, -400, 250, 150, 100}},
-    {1, 150, {"FishSchool", "FishSchool"}, {"FishSmall3.dds", "FishSmall3.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
+    {1, 150, false, {"FishSchool", "FishSchool"}, {"FishSmall3.dds", "FishSmall3.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
      {-230, 40, 50, -120, 170, 150}},
-    {2, 150, {"FishSchool", "FishSchool"}, {"FishSmall4.dds", "FishSmall4.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
+    {2, 150, false, {"FishSchool", "FishSchool"}, {"FishSmall4.dds", "FishSmall4.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
      {-100, 40, 50, 70, 170, 150}},
-    {3, 150, {"FishSchool", "FishSchool"}, {"FishSmall5.dds", "FishSmall5.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
+    {3, 150, false, {"FishSchool", "FishSchool"}, {"FishSmall5.dds", "FishSmall5.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
      {120, 40, -30, 230, 150, 30}},
-    {4, 100, {"FishSchool", "FishSchool"}, {"FishSmall2.dds", "FishSmall2.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
+    {4, 100, false, {"FishSchool", "FishSchool"}, {"FishSmall2.dds", "FishSmall2.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
      {80, 30, -230, 200, 150, -180}},
-    {5, 100, {"FishSchool", "FishSchool"}, {"FishSmall1.dds", "FishSmall1.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
+    {5, 100, false, {"FishSchool", "FishSchool"}, {"FishSmall1.dds", "FishSmall1.dds"}, {0.36f, 0.36f}, {0.1f, 0.1f},
      {-100, 30, -230, 100, 90, -180}},
 };
 
@@ -102,7 +103,7 @@ void SpawnMapFish()
 {
     for (const FishGroup& g : MapFishGroups)
         for (int i = 0; i < g.count; ++i) {
-            const int pick = (g.model[0] != g.model[1] || g.texture[0] != g.texture[1]) ? GameRandom() % 2 : 0;
+            const int pick = g.choice ? GameRandom() % 2 : 0;
             const float scale2 = g.scale2Base[pick] + g.scale2Spread[pick] * GameRandomUnit();
             SpawnFish(&mapView.fish[g.list], g.model[pick], g.texture[pick], {99999, 0, 0}, g.bounds, 0.07f, scale2, 0);
         }
@@ -228,7 +229,11 @@ bool ClickWaypoint(const Mat4& picker)
         if (!o || !HasLevel(k)) continue;
         const Mat4 world = WaypointWorld(o);
         if (!PickerTouches(picker, o->model, world)) continue;
-        const Vec3 at = PickerContact(picker, {world.m[3][0], world.m[3][1], world.m[3][2]});
+        // The note rises from where the picker meets the marker.
+        const PickNode& box = o->model->pickRoot;
+        const Vec3 middle{(box.boxMin[0] + box.boxMax[0]) / 2, (box.boxMin[1] + box.boxMax[1]) / 2,
+                          (box.boxMin[2] + box.boxMax[2]) / 2};
+        const Vec3 at = PickerContact(picker, Vec3TransformCoord(middle, world));
         if (k > unlockedWaypoint) {
             AddPopupText(&MapPopups, "text_font.gfd", "Locked!", 0xFFFF6666, at.x, at.y, at.z, 0, 0.86f, 1.33f);
             return false;

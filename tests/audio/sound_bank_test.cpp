@@ -102,9 +102,11 @@ TEST_F(SoundBankTest, VolumeTableAndFactorGiveTheGain)
     WriteTextFile(dir.File("sounds.ini"),
                   "Button_Click_01.ogg 60\n"
                   "FISH_IN.OGG 33\n"
-                  "Loud.ogg 150\n");
+                  "Loud.ogg 150\n"
+                  "Huge.ogg 2147483647\n"
+                  "Negative.ogg -50\n");
     ASSERT_TRUE(LoadSoundVolumes());
-    ASSERT_EQ(soundBank.count, 3);
+    ASSERT_EQ(soundBank.count, 5);
     struct Case {
         const char* file;
         float factor;
@@ -116,9 +118,14 @@ TEST_F(SoundBankTest, VolumeTableAndFactorGiveTheGain)
         {"Sound\\Other.ogg", 1.0f, 1.0f},           // no row: 100 %
         {"Sound\\Other.ogg", 0.0f, 0.0f},
         {"Sound\\Other.ogg", -2.0f, 0.0f},          // below 0 is silent too
-        {"Sound\\Loud.ogg", 0.5f, 0.75f},
+        // Percents are held to 0..100: no row makes an effect louder than normal.
+        {"Sound\\Loud.ogg", 0.5f, 0.5f},
+        {"Sound\\Huge.ogg", 1.0f, 1.0f},
+        {"Sound\\Huge.ogg", 0.5f, 0.5f},
+        {"Sound\\Negative.ogg", 1.0f, 0.0f},
     };
-    for (const char* name : {"Fish_In.ogg", "Button_Click_01.ogg", "Other.ogg", "Loud.ogg"})
+    for (const char* name : {"Fish_In.ogg", "Button_Click_01.ogg", "Other.ogg", "Loud.ogg", "Huge.ogg",
+                             "Negative.ogg"})
         WriteTone(name, 1000, 1, kTestRate, 500);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " x " + std::to_string(c.factor));

@@ -109,8 +109,11 @@ TEST_F(MapPictureTest, TheChartWithTheTrailJustArrivedAtWaypoint8AndTheWindow)
         clock.Advance(50);
         Frame(0.05f);
     }
-    const std::vector<uint32_t> map = Draw("map_screen_trail8");
-    EXPECT_EQ(std::count(map.begin(), map.end(), Unpainted), 0) << "the map paints the whole picture";
+    const std::vector<uint32_t> shown = Draw("map_screen_trail8");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Unpainted), 0) << "the map paints the whole picture";
+    // The checks look at the map without the fish that swim over it.
+    StillMap();
+    const std::vector<uint32_t> map = Draw(nullptr);
 
     // The trail shows from the harbour to waypoint 8, and not beyond.
     const float reached = mapView.trailPosition;

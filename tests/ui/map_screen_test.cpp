@@ -248,6 +248,33 @@ TEST_F(MapTest, OpenedTheTrailRunsToTheSelectionAndSparklesThere)
     EXPECT_EQ(mapView.trailVertexCount, 16 * 6);
 }
 
+TEST_F(MapTest, MoreSchoolsSwimTheFartherThePlayerHasCome)
+{
+    ASSERT_TRUE(LoadMap());
+    const int counts[MapFishLists] = {40, 150, 150, 150, 100, 100};
+    for (int i = 0; i < MapFishLists; ++i) EXPECT_EQ(mapView.fish[i].count, counts[i]) << "list " << i;
+    OpenMap();
+    // Whether a list swims: its first fish has moved over a few frames (a new fish first
+    // chooses where to go, then sets off).
+    auto swimming = [&](int unlocked) {
+        unlockedWaypoint = unlocked;
+        Vec3 before[MapFishLists];
+        for (int i = 0; i < MapFishLists; ++i) before[i] = mapView.fish[i].first->position;
+        for (int frame = 0; frame < 4; ++frame) Frame(0.1f);
+        std::vector<int> lists;
+        for (int i = 0; i < MapFishLists; ++i) {
+            const Vec3 now = mapView.fish[i].first->position;
+            if (now.x != before[i].x || now.y != before[i].y || now.z != before[i].z) lists.push_back(i);
+        }
+        return lists;
+    };
+    EXPECT_EQ(swimming(5), (std::vector<int>{0}));
+    EXPECT_EQ(swimming(6), (std::vector<int>{0, 1}));
+    EXPECT_EQ(swimming(12), (std::vector<int>{0, 1}));
+    EXPECT_EQ(swimming(13), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(swimming(40), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST_F(MapTest, StartGoesOnByTheLevelBehindTheMap)
 {
     ASSERT_TRUE(LoadMap());

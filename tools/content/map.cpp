@@ -231,8 +231,10 @@ bool WriteMiniScene(const std::string& path)
     const MapLayout& layout = GetMapLayout();
     const float identity[4] = {0, 0, 0, 1};
     std::vector<SceneObjectRecord> objects;
-    objects.push_back(Placed("MiniBack", "", "MiniBack", "MiniBack.dds", layout.backCentre, identity, 1));
+    // The chart before the backdrop: the map draws in file order, and the backdrop then
+    // only fills what the chart leaves uncovered.
     objects.push_back(Placed("MiniMap", "Env", "MiniMap", "MiniMap.dds", {0, 0, 0}, identity, 1));
+    objects.push_back(Placed("MiniBack", "", "MiniBack", "MiniBack.dds", layout.backCentre, identity, 1));
     int propNumber = 0;
     for (const MapProp& prop : layout.props) {
         char name[64];
