@@ -301,7 +301,7 @@ int ScatterAround(SceneBuild& scene, const ScatterSpec& spec, int count, float c
 {
     int placed = 0;
     for (int attempt = 0; attempt < count * 40 && placed < count; ++attempt) {
-        uint32_t h = HashU32(scene.seed ^ HashU32(uint32_t(attempt) * 2246822519u + uint32_t(cx * 13 + cz * 7) +
+        uint32_t h = HashU32(scene.seed ^ HashU32(uint32_t(attempt) * 2246822519u + uint32_t(int32_t(cx * 13 + cz * 7)) +
                                                   uint32_t(scene.objects.size()) * 131u));
         float a = 2 * kPi * float(h & 0xFFFF) / 65535.0f, rr = r0 + (r1 - r0) * float(h >> 16) / 65535.0f;
         uint32_t h2 = HashU32(h);
