@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -30,6 +31,7 @@
 #include "game/play_field.h"
 #include "harness/game_harness.h"
 #include "platform/gfx.h"
+#include "platform/plain_text.h"
 #include "platform/window.h"
 #include "profile/settings.h"
 #include "ui/gui.h"
