@@ -17,6 +17,8 @@
 // - Texture origin: images are uploaded top row first, so v = 0 is the top row for
 //   OpenGL too. Drawing into a render-target texture flips y in the projection (and
 //   the winding with it) so that the picture lands in the texture top row first.
+// - DXT images are decoded when they load and kept as 32-bit texels: llvmpipe decodes
+//   a compressed texel again every time it samples it.
 // - Lights: a directional light shines along its direction; OpenGL wants the way
 //   towards the light, so the position is (-direction, 0), set while the modelview
 //   holds only the view matrix, and set again whenever the view changes.
