@@ -199,6 +199,9 @@ struct Stage {
         if (window) device = GfxCreateDevice(window, GfxPresentParams{kWidth, kHeight, true, 0, false});
         if (!device) return;
         Assets.device = device;
+        // As the game's start-up decides it.
+        GfxAdapterInfo adapter;
+        anisotropyAvailable = GfxQueryAdapter(window, &adapter) && adapter.maxAnisotropy > 2;
         GfxApplyFrameDefaults(device);
         GfxSetTransform(device, GFX_VIEW, MatLookAtLH({0, 282, -520}, {0, 0, 145}, {0, 1, 0}));
         GfxSetTransform(device, GFX_PROJECTION, MatPerspectiveFovLH(3.14159265f / 4, 1.3f, 10, 1650));

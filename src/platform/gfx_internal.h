@@ -109,7 +109,8 @@ struct GfxDevice {
     GLuint frameFbo, frameColour, frameDepth;
     GLuint resolveFbo, resolveColour;  // single-sample copy of a multisampled frame
     bool windowMultisampled;
-    int maxAnisotropy;  // 1 when the driver has none
+    int driverAnisotropy;     // the driver's largest; 1 when it has none
+    bool softwareRasterizer;  // llvmpipe and its kind: see GfxOfferSoftwareAnisotropy
 
     // Emulated device loss (see GfxReset).
     bool needsReset;
@@ -166,6 +167,8 @@ void GfxApplyViewport(GfxDevice* device, int width, int height);
 void GfxBindBackBuffer(GfxDevice* device);
 // An ARGB word as OpenGL's red, green, blue, alpha in 0..1.
 void GfxColourOf(uint32_t argb, GLfloat out[4]);
+// The largest anisotropy the device offers now; 1 for none.
+int GfxMaxAnisotropy(const GfxDevice* device);
 // Makes unit the active texture unit, unless it already is.
 void GfxSelectUnit(GfxDevice* device, int unit);
 // The OpenGL texture an active stage samples from.

@@ -300,10 +300,11 @@ void ApplySampler(GfxDevice* d, int unit, GfxTexture* t)
     p.wrapS = WrapMode(ss[GFX_TSS_ADDRESSU]);
     p.wrapT = WrapMode(ss[GFX_TSS_ADDRESSV]);
     p.anisotropy = 1.0f;
-    if (ss[GFX_TSS_MINFILTER] == GFX_TEXF_ANISOTROPIC && d->maxAnisotropy > 1) {
+    const int maxAnisotropy = GfxMaxAnisotropy(d);
+    if (ss[GFX_TSS_MINFILTER] == GFX_TEXF_ANISOTROPIC && maxAnisotropy > 1) {
         uint32_t a = ss[GFX_TSS_MAXANISOTROPY];
         if (a < 1) a = 1;
-        if (a > (uint32_t)d->maxAnisotropy) a = (uint32_t)d->maxAnisotropy;
+        if (a > (uint32_t)maxAnisotropy) a = (uint32_t)maxAnisotropy;
         p.anisotropy = (float)a;
     }
     GfxSamplerParams& had = t->applied;
@@ -313,7 +314,7 @@ void ApplySampler(GfxDevice* d, int unit, GfxTexture* t)
     if (had.magFilter != p.magFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.magFilter);
     if (had.wrapS != p.wrapS) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, p.wrapS);
     if (had.wrapT != p.wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, p.wrapT);
-    if (had.anisotropy != p.anisotropy && d->maxAnisotropy > 1)
+    if (had.anisotropy != p.anisotropy && d->driverAnisotropy > 1)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, p.anisotropy);
     GfxCountStateChange(d);
     had = p;
