@@ -379,6 +379,8 @@ struct PassClock {
     Part part;
     Clock::time_point since;
     double ms[PartCount];
+    GfxStats stats[PartCount];  // summed over the frames
+    GfxStats statsSince;
     const SceneObject* floorSeen[16];  // "dno" objects drawn in the first pass of this frame
     int floorSeenCount;
     // Per object, with --objects: milliseconds summed over the frames.
@@ -400,6 +402,12 @@ void StartPart(Part next)
     const Clock::time_point now = Clock::now();
     CALLGRIND_DUMP_STATS_AT(kPartNames[c.part]);
     c.ms[c.part] += Milliseconds(c.since, now);
+    const GfxStats stats = GfxGetStats(c.device);
+    GfxStats& sum = c.stats[c.part];
+    sum.draws += stats.draws - c.statsSince.draws;
+    sum.stateChanges += stats.stateChanges - c.statsSince.stateChanges;
+    sum.triangles += stats.triangles - c.statsSince.triangles;
+    c.statsSince = stats;
     c.part = next;
     c.since = now;
 }
@@ -502,6 +510,7 @@ struct TimedRun {
         passClock = {};
         passClock.device = stage.device;
         passClock.level = &stage.level;
+        passClock.statsSince = GfxGetStats(stage.device);
         DrawSceneObject = TimedDraw;
     }
     ~TimedRun() { DrawSceneObject = AnimateAndDraw; }
@@ -567,9 +576,12 @@ int main(int argc, char** argv)
         if (!run.stage.ready) return 1;
         for (int i = 0; i < framesOnly; ++i) run.Frame();
         double sum = 0;
+        std::printf("%-12s %11s %7s %9s %10s\n", "part", "median", "draws", "changes", "triangles");
         for (int p = 0; p < PartCount; ++p) {
             const double ms = run.Median(p);
-            std::printf("%-12s %8.3f ms\n", kPartNames[p], ms);
+            const GfxStats& k = passClock.stats[p];
+            std::printf("%-12s %8.3f ms %7.1f %9.1f %10.1f\n", kPartNames[p], ms, double(k.draws) / framesOnly,
+                        double(k.stateChanges) / framesOnly, double(k.triangles) / framesOnly);
             sum += ms;
         }
         std::printf("%-12s %8.3f ms\n", "sum", sum);
