@@ -142,6 +142,7 @@ struct GfxDevice {
 
     // What OpenGL holds now, so that unchanged values are not sent again.
     bool colourMaterialOn;
+    bool separateSpecularOn;  // GL_SEPARATE_SPECULAR_COLOR, else GL_SINGLE_COLOR
     bool colourArrayOn;
     bool normalArrayOn;
     bool texcoordArrayOn[kGfxStages];

@@ -115,6 +115,13 @@ void ApplyMaterial(GfxDevice* d)
         glEnable(GL_COLOR_MATERIAL);
     }
     d->colourMaterialOn = colourMaterial;
+    // The specular colour is added after texturing only when there is one: a separate
+    // colour costs llvmpipe a second colour for every pixel even when it is black.
+    const bool separate = d->renderState[GFX_RS_LIGHTING] && d->renderState[GFX_RS_SPECULARENABLE];
+    if (separate != d->separateSpecularOn) {
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, separate ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+        d->separateSpecularOn = separate;
+    }
     GfxCountStateChange(d);
 }
 
@@ -518,7 +525,8 @@ void GfxResetStates(GfxDevice* d)
     glDepthRange(0.0, 1.0);
     glDepthFunc(GL_LEQUAL);
     Toggle(GL_MULTISAMPLE, d->samples > 0);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+    d->separateSpecularOn = false;
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
     glDisable(GL_COLOR_MATERIAL);
     d->colourMaterialOn = false;
