@@ -1,5 +1,5 @@
-// The game's own program, started as a player starts it, on the X server the test
-// command provides.
+// The game's own program, started as a player starts it, on an X server of the case's
+// own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -78,8 +78,9 @@ bool LooksLikeTheMenus(const Picture& p)
 
 TEST(GameExecutable, StartsWithAnEmptyHomeAndDrawsTheLoginWindow)
 {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     REQUIRE_LEVEL_SCENES();
+    PrivateXServer server;
+    if (!server.Running()) GTEST_SKIP() << "no X server (Xvfb) to start";
     IsolatedHome home;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
