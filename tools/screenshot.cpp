@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,24 @@ const Ball* FrontBall()
     for (const Ball* b = playField.trains[0]->next; b; b = b->next)
         if (!b->hidden && b->position > 0.02f) front = b;
     return front;
+}
+
+// The ball nearest the middle of the picture, so that the submarine under it is too.
+const Ball* MiddleBall()
+{
+    const Ball* best = nullptr;
+    int bestDistance = 1 << 30;
+    for (int t = 0; t < playField.trainCount; ++t)
+        for (const Ball* b = playField.trains[t]->next; b; b = b->next) {
+            int x = 0, y = 0;
+            if (b->hidden || b->position <= 0.02f || !HarnessScreenPoint(b->worldPos, &x, &y)) continue;
+            const int distance = std::abs(x - 400) + std::abs(y - 200);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = b;
+            }
+        }
+    return best;
 }
 
 int CountVisibleBalls()
@@ -80,11 +99,12 @@ int main(int argc, char** argv)
             if (frame % 20 == 0 && front && HarnessScreenPoint(front->worldPos, &x, &y)) HarnessClickAt(x, y, 1);
             else HarnessFrame();
         }
-        // A shot on its way to the train.
+        // A shot on its way to the middle of the train.
         int x = 0, y = 0;
-        if (const Ball* front = FrontBall(); front && HarnessScreenPoint(front->worldPos, &x, &y)) {
+        if (const Ball* middle = MiddleBall(); middle && HarnessScreenPoint(middle->worldPos, &x, &y)) {
+            HarnessGlideTo(x, y);
+            RunHarnessFrames(15);
             HarnessClickAt(x, y, 1);
-            RunHarnessFrames(2);
         }
         Image picture;
         picture.argb = HarnessPicture(&picture.width, &picture.height);
