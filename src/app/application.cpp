@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "world/game_state.h"
 #include "app/frame.h"
@@ -52,7 +53,10 @@ void ComputeWindowPosition(int screenWidth, int screenHeight, int width, int hei
 int CApplication::Open(AppInstance runInstance)
 {
     instance = runInstance;
-    if (!RegisterWindowClass(WindowClassName, ForwardWindowMessage, WindowIconPath, WindowCursorPath)) return 1;
+    if (!RegisterWindowClass(WindowClassName, ForwardWindowMessage, WindowIconPath, WindowCursorPath)) {
+        fprintf(stderr, "Abyssara: cannot open the game window: %s\n", PlatformWindowError());
+        return 1;
+    }
     int screenWidth = 0, screenHeight = 0;
     GetScreenSize(&screenWidth, &screenHeight);
     PlatformWindowDesc desc{};
@@ -61,7 +65,11 @@ int CApplication::Open(AppInstance runInstance)
     desc.width = width;
     desc.height = height;
     hwnd = CreateClassWindow(WindowClassName, desc);
-    if (!hwnd) return 1;
+    if (!hwnd) {
+        fprintf(stderr, "Abyssara: cannot open the game window: %s\n", PlatformWindowError());
+        UnregisterWindowClass(WindowClassName);
+        return 1;
+    }
     if (Init() < 0) return 1;
     ShowPlatformWindow(hwnd);
     return 0;

@@ -214,7 +214,7 @@ TEST_F(DevicePictures, LoadingScreenShowsTheSplashTheBarAndItsCaption)
         EXPECT_GT(Channel(filled, 8), Channel(filled, 16) + 60) << ColourText(filled);
         EXPECT_LT(std::abs(Channel(glass, 8) - 0x78), 70) << ColourText(glass);
         EXPECT_GT(Luma(filled), Luma(glass) + 40);
-        // The caption: dark glyphs with gaps between them, on the unfilled half.
+        // The caption: deep blue glyphs with gaps between them, on the unfilled half.
         int x0, y0, x1, y1;
         Project({at.x + 2, at.y + 6, at.z - 5}, &x0, &y0);
         Project({at.x + 30, at.y - 6, at.z - 5}, &x1, &y1);
@@ -223,7 +223,7 @@ TEST_F(DevicePictures, LoadingScreenShowsTheSplashTheBarAndItsCaption)
             bool previous = false;
             for (int x = x0; x <= x1; ++x) {
                 uint32_t p = PixelAt(gfx, picture, x, y);
-                bool ink = Luma(p) + 50 < Luma(glass) && Channel(p, 16) < 60;
+                bool ink = Channel(p, 16) < 60 && Channel(p, 8) < 100 && Channel(p, 0) < 130;
                 dark += ink;
                 transitions += ink != previous && y == (y0 + y1) / 2;
                 previous = ink;
