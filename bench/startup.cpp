@@ -5,7 +5,7 @@
 // splash fades run out after a few frames. Reported: the time from starting the process
 // to the login window's first frame, the processor time the process used until then
 // (all threads), and the time of each step of start-up. The splash step is only the
-// cards' fades and holds, and counts neither in "work" nor in "process".
+// cards' fades and holds, and counts in neither the time nor the processor time.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <spawn.h>
@@ -44,6 +44,15 @@ double Now()
 }
 
 double stepStart[StartupDone + 1];
+double splashCpu = 0;  // processor time the splash step took
+
+double ProcessCpu()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds({usage.ru_utime.tv_sec, long(usage.ru_utime.tv_usec) * 1000}) +
+           Seconds({usage.ru_stime.tv_sec, long(usage.ru_stime.tv_usec) * 1000});
+}
 
 void BindToTwoProcessors()
 {
@@ -61,16 +70,14 @@ int RunChild()
     BindToTwoProcessors();
     StartupStepHook = [](int step) {
         if (step >= 0 && step <= StartupDone) stepStart[step] = Now();
+        if (step == StartupSplash) splashCpu = -ProcessCpu();
+        if (step == StartupDone) splashCpu += ProcessCpu();
     };
     HarnessOptions options;
     options.gameFolder = GAME_DIR;
     if (!StartHarnessGame(options)) return 1;
     const double at = Now();
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    const double cpu = Seconds({usage.ru_utime.tv_sec, long(usage.ru_utime.tv_usec) * 1000}) +
-                       Seconds({usage.ru_stime.tv_sec, long(usage.ru_stime.tv_usec) * 1000});
-    std::printf("at %.6f cpu %.6f\n", at, cpu);
+    std::printf("at %.6f cpu %.6f\n", at, ProcessCpu() - splashCpu);
     for (int step = 0; step < StartupDone; ++step)
         std::printf("step %s %.6f\n", StepNames[step], stepStart[step + 1] - stepStart[step]);
     const bool login = IsFormShown("Login") || CurrentForm() != nullptr;
