@@ -1,5 +1,5 @@
 // Writes a few small valid files per reader into CORPUS/<reader>/, the starting points
-// the fuzzers mutate.
+// the fuzzers mutate, and makes the folders of the readers seeded from an install folder.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,18 +7,38 @@
 
 #include "lib/file_bytes.h"
 #include "lib/gfd_writer.h"
+#include "lib/jpeg_writer.h"
 #include "lib/mdl_writer.h"
 #include "lib/scene_writer.h"
 #ifdef SEED_DDS
 #include "lib/dds_writer.h"
+#include "platform/dds_file.h"
 #endif
 
 namespace {
 
+// An empty result is a writer refusing its input, never a seed.
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes)
 {
+    if (bytes.empty()) {
+        std::fprintf(stderr, "seed %s: the writer refused it\n", path.c_str());
+        return false;
+    }
     return WriteFileBytes(path, bytes.data(), bytes.size());
 }
+
+#ifdef SEED_DDS
+// A DDS seed the reader refuses would start its target from nothing.
+bool SaveDds(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    DdsImage image;
+    if (!bytes.empty() && !ParseDds(bytes.data(), bytes.size(), &image)) {
+        std::fprintf(stderr, "seed %s: the reader refuses it\n", path.c_str());
+        return false;
+    }
+    return Save(path, bytes);
+}
+#endif
 
 MdlFile Box(int frames)
 {
@@ -45,7 +65,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string root = argv[1];
-    for (const char* sub : {"mdl", "gfd", "dds", "scene"}) std::filesystem::create_directories(root + "/" + sub);
+    for (const char* sub : {"mdl", "gfd", "dds", "scene", "levels", "settings", "sounds", "jpeg", "ogg"})
+        std::filesystem::create_directories(root + "/" + sub);
     bool ok = true;
 
     ok &= Save(root + "/mdl/box", EncodeMdl(Box(1)));
@@ -103,10 +124,18 @@ int main(int argc, char** argv)
 #ifdef SEED_DDS
     std::vector<uint32_t> pixels(8 * 8);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 0x030507);
-    ok &= Save(root + "/dds/argb", EncodeDds(pixels, 8, 8, DDS_WRITE_ARGB8888, true));
-    ok &= Save(root + "/dds/rgb565", EncodeDds(pixels, 8, 4, DDS_WRITE_RGB565, false));
-    ok &= Save(root + "/dds/dxt1", EncodeDds(pixels, 8, 8, DDS_WRITE_DXT1, true));
-    ok &= Save(root + "/dds/dxt5", EncodeDds(pixels, 8, 8, DDS_WRITE_DXT5, false));
+    ok &= SaveDds(root + "/dds/argb", EncodeDds(pixels, 8, 8, DDS_WRITE_ARGB8888, true));
+    std::vector<uint32_t> half(pixels.begin(), pixels.begin() + 8 * 4);
+    ok &= SaveDds(root + "/dds/rgb565", EncodeDds(half, 8, 4, DDS_WRITE_RGB565, false));
+    ok &= SaveDds(root + "/dds/dxt1", EncodeDds(pixels, 8, 8, DDS_WRITE_DXT1, true));
+    ok &= SaveDds(root + "/dds/dxt5", EncodeDds(pixels, 8, 8, DDS_WRITE_DXT5, false));
 #endif
+
+    // Small whole pictures beside the shipped splash images, which an input cannot hold.
+    Image picture = MakeImage(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) PixelAt(picture, x, y) = 0xFF000000u | uint32_t(x * 0x0F0000 + y * 0x1F00 + 0x40);
+    ok &= Save(root + "/jpeg/small", EncodeJpeg(picture, 90));
+    ok &= Save(root + "/jpeg/low", EncodeJpeg(MakeImage(24, 24, 0xFF3070C0), 20));
     return ok ? 0 : 1;
 }

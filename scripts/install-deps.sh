@@ -5,7 +5,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config ninja-build
  libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0 libglu1-mesa-dev
  libtinyxml-dev libopenal-dev libopenal1 libalut-dev libvorbis-dev libogg-dev
- libstb-dev fonts-dejavu-core fonts-dejavu-extra
+ libstb-dev libjpeg62-turbo-dev fonts-dejavu-core fonts-dejavu-extra
  libgtest-dev googletest libbenchmark-dev
  xvfb xauth clang libclang-rt-14-dev xdg-utils desktop-file-utils"
 missing=""

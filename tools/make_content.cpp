@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         {"scene effects", GenerateSceneEffects},
         {"ice ending", GenerateIceEnding},
         {"map", GenerateMap},
+        {"level scenes", GenerateLevels},
     };
     for (const Step& step : steps) {
         if (!step.run(root)) {

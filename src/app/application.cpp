@@ -1,8 +1,11 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "world/game_state.h"
+#include "app/frame.h"
+#include "app/game_init.h"
 #include "app/hotkeys.h"
 #include "audio/audio_device.h"
 #include "platform/game_path.h"
@@ -47,10 +50,13 @@ void ComputeWindowPosition(int screenWidth, int screenHeight, int width, int hei
     *y = std::clamp(screenHeight / 2 - height / 2, 0, 300);
 }
 
-int CApplication::Run(AppInstance runInstance)
+int CApplication::Open(AppInstance runInstance)
 {
     instance = runInstance;
-    if (!RegisterWindowClass(WindowClassName, ForwardWindowMessage, WindowIconPath, WindowCursorPath)) return 1;
+    if (!RegisterWindowClass(WindowClassName, ForwardWindowMessage, WindowIconPath, WindowCursorPath)) {
+        fprintf(stderr, "Abyssara: cannot open the game window: %s\n", PlatformWindowError());
+        return 1;
+    }
     int screenWidth = 0, screenHeight = 0;
     GetScreenSize(&screenWidth, &screenHeight);
     PlatformWindowDesc desc{};
@@ -59,29 +65,49 @@ int CApplication::Run(AppInstance runInstance)
     desc.width = width;
     desc.height = height;
     hwnd = CreateClassWindow(WindowClassName, desc);
-    if (!hwnd) return 1;
+    if (!hwnd) {
+        fprintf(stderr, "Abyssara: cannot open the game window: %s\n", PlatformWindowError());
+        UnregisterWindowClass(WindowClassName);
+        return 1;
+    }
     if (Init() < 0) return 1;
     ShowPlatformWindow(hwnd);
+    return 0;
+}
 
+LoopTurn CApplication::RunTurn()
+{
     WindowMessage message;
-    for (;;) {
-        if (PeekWindowMessage(&message)) {
-            if (!GetWindowMessage(&message)) break;
-            DispatchWindowMessage(&message);
-            continue;
-        }
-        if (active) {
-            if (resetFailures == 0) {
-                ProcessHotkeys();
-                UpdateView(device, &camera);
-            }
-            Frame();
-            if (resetFailures > 4) PostQuit(2);
-        } else {
-            PlatformSleep(1);
-        }
+    if (PeekWindowMessage(&message)) {
+        if (!GetWindowMessage(&message)) return LoopTurn::Quit;
+        DispatchWindowMessage(&message);
+        return LoopTurn::Message;
     }
+    if (!active) {
+        PlatformSleep(1);
+        return LoopTurn::Idle;
+    }
+    if (resetFailures == 0) {
+        ProcessHotkeys();
+        UpdateView(device, &camera);
+    }
+    Frame();
+    if (resetFailures > 4) PostQuit(2);
+    return LoopTurn::Frame;
+}
+
+void CApplication::Close()
+{
     UnregisterWindowClass(WindowClassName);
+}
+
+int CApplication::Run(AppInstance runInstance)
+{
+    const int opened = Open(runInstance);
+    if (opened != 0) return opened;
+    while (RunTurn() != LoopTurn::Quit) {
+    }
+    Close();
     return 0;
 }
 
@@ -155,14 +181,7 @@ intptr_t CDemoApp::WindowProc(PlatformWindow* window, uint32_t message, uintptr_
 
 int32_t CDemoApp::Init()
 {
-    // The installation check; the rest of the start-up comes with the drawing device.
-    if (!GameFileExists("play.url")) {
-        startupErrorFlag = true;
-        PlatformSleep(500);
-        ShowMessageBox(hwnd, "Error", "Some files are corrupt. The game may not run. Please reinstall the game.");
-        return AppFail;
-    }
-    return 0;
+    return InitGame(this);
 }
 
 void CDemoApp::ProcessHotkeys()
@@ -172,10 +191,7 @@ void CDemoApp::ProcessHotkeys()
 
 int32_t CDemoApp::Frame()
 {
-    // Until a drawing device exists there is nothing to draw; resting here keeps an idle
-    // window from spinning a core.
-    if (!device) PlatformSleep(10);
-    return 0;
+    return RunFrame(this);
 }
 
 void CDemoApp::Shutdown()

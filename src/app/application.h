@@ -13,6 +13,9 @@ struct PlatformWindow;
 // Opaque handle of the running program, passed to Run and kept with the window class.
 using AppInstance = void*;
 
+// What one turn of the message loop did.
+enum class LoopTurn { Quit, Message, Frame, Idle };
+
 // The failure result of the application's operations.
 constexpr int32_t AppFail = int32_t(0x80004005u);
 
@@ -23,6 +26,13 @@ public:
 
     // Window class, window, Init, message loop. 1 when the window or Init fails, else 0.
     virtual int Run(AppInstance instance);
+    // Run in three parts, for a caller that turns the loop itself: Open makes the window
+    // class and the window and runs Init (0, or 1 as Run); RunTurn is one turn of the
+    // loop (one message, or one frame while active, or a short rest while inactive);
+    // Close gives the window class back.
+    int Open(AppInstance instance);
+    LoopTurn RunTurn();
+    void Close();
     virtual intptr_t WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
     virtual int32_t Init();
     virtual void ProcessHotkeys();

@@ -25,3 +25,9 @@ extern const char* const PreloadFonts[3];
 
 // The two splash cards shown at the end of start-up.
 extern const char* const SplashImages[2];
+
+// Every sound effect, decoded once at start-up by playing it silently, in four groups
+// (a loading frame follows each group). Game paths.
+constexpr int PreloadEffectGroupCount = 4;
+extern const int PreloadEffectGroupSizes[PreloadEffectGroupCount];  // 9, 10, 13, 18
+extern const char* const PreloadEffects[50];

@@ -66,6 +66,7 @@ int WinMain(int, char**)
     int probe = ProbeDataFolder();
     if (probe != 0) return probe;
     LoadStartupSettings();
-    theApp.Run(nullptr);
-    return 0;
+    // A window that could not open or a failed installation check ends with Run's
+    // non-zero status.
+    return theApp.Run(nullptr);
 }

@@ -1,6 +1,6 @@
 // Program entry: settles the install folder, loads the settings and the current
-// profile, and runs the application. Returns 0, or -1, -2, -3 when the data are found
-// nowhere.
+// profile, and runs the application. Returns 0; -1, -2, -3 when the data are found
+// nowhere; 1 when the window cannot open (no display) or the installation check fails.
 #pragma once
 
 // Finds the install folder and makes it the current directory: the current folder, the

@@ -15,6 +15,9 @@ ALCcontext* context = nullptr;
 bool alutReady = false;
 LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set for a loopback device only
 
+// For the whole run: counts the devices opened, never goes back.
+unsigned session = 0;
+
 // Context current, listener placed once; only its gain changes afterwards.
 bool StartContext(const ALCint* attributes)
 {
@@ -32,6 +35,7 @@ bool StartContext(const ALCint* attributes)
     alListenerfv(AL_ORIENTATION, orientation);
     // The WAV reader of the utility library; it needs no context of its own.
     alutReady = alutInitWithoutContext(nullptr, nullptr) == AL_TRUE;
+    ++session;
     return true;
 }
 
@@ -73,6 +77,11 @@ void RenderAudio(int16_t* out, int frames)
 bool AudioAvailable()
 {
     return context != nullptr;
+}
+
+unsigned AudioSession()
+{
+    return session;
 }
 
 void ShutdownAudio()

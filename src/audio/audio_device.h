@@ -24,6 +24,9 @@ bool InitAudio();
 void ShutdownAudio();
 // True between a successful InitAudio (or InitAudioLoopback) and ShutdownAudio.
 bool AudioAvailable();
+// Changes whenever a device is opened: sources and buffers named under an earlier one
+// died with it, whatever names the new one hands out.
+unsigned AudioSession();
 
 // Test seam: a device that mixes only when asked to (stereo, 16-bit, the given rate),
 // so that tests render the same samples on every run.

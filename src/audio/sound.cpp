@@ -2,17 +2,16 @@
 
 #include "audio/audio_device.h"
 #include "platform/game_path.h"
+#include "platform/plain_text.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alut.h>
 #include <vorbis/vorbisfile.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -63,23 +62,36 @@ long TellCallback(void* source)
 
 const ov_callbacks kCallbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
 
-// Upper-cased characters after the last dot.
-std::string Extension(const char* fileName)
+// The characters after the last dot.
+const char* Extension(const char* fileName)
 {
     const char* dot = std::strrchr(fileName, '.');
-    std::string ext = dot ? dot + 1 : "";
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext;
+    return dot ? dot + 1 : "";
 }
 
-// The buffer of an earlier one-shot of the same file (exact name); 0 when none. Stream
-// buffers are skipped: their contents change while the stream plays.
+// The buffer of an earlier one-shot of the same file (exact name; the last match wins);
+// 0 when none. Stream buffers are skipped: their contents change while the stream plays.
+// Every effect of a frame comes through here, so the names are compared in place.
 ALuint FindCachedBuffer(const char* fileName)
 {
+    const size_t length = std::strlen(fileName);
     ALuint found = 0;
-    for (const auto& entry : bufferCache)
-        if (!entry.second.stream && entry.second.fileName == fileName) found = entry.first;
+    for (const auto& entry : bufferCache) {
+        const std::string& name = entry.second.fileName;
+        if (!entry.second.stream && name.size() == length &&
+            std::memcmp(name.data(), fileName, length) == 0)
+            found = entry.first;
+    }
     return found;
+}
+
+// OpenAL makes a new queue entry for every buffer attached, even the one a source already
+// holds: a pooled one-shot playing the same effect again keeps what it has.
+void AttachBuffer(ALuint source, ALuint buffer)
+{
+    ALint held = 0;
+    alGetSourcei(source, AL_BUFFER, &held);
+    if (static_cast<ALuint>(held) != buffer) alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
 }
 
 void CacheBuffer(ALuint buffer, const char* fileName, int rate, int format, bool stream)
@@ -133,12 +145,93 @@ struct SoundDecoder {
     int rate = 0;          // samples per second
 };
 
+// Opens the decoder on the file; the decoder holds the file from here on, also on failure.
+static bool OpenDecoder(SoundDecoder* decoder, FILE* file)
+{
+    decoder->file = file;
+    if (ov_open_callbacks(file, &decoder->vorbis, nullptr, 0, kCallbacks) < 0) return false;
+    decoder->open = true;
+    const vorbis_info* info = ov_info(&decoder->vorbis, -1);
+    if (!info || info->channels < 1 || info->rate <= 0) return false;
+    decoder->channels = info->channels;
+    decoder->rate = static_cast<int>(info->rate);
+    return true;
+}
+
+static void ClearDecoder(SoundDecoder* decoder)
+{
+    if (decoder->open) ov_clear(&decoder->vorbis);
+    if (decoder->file) std::fclose(decoder->file);
+    decoder->open = false;
+    decoder->file = nullptr;
+}
+
 static void CloseDecoder(SoundDecoder* decoder)
 {
     if (!decoder) return;
-    if (decoder->open) ov_clear(&decoder->vorbis);
-    if (decoder->file) std::fclose(decoder->file);
+    ClearDecoder(decoder);
     delete decoder;
+}
+
+static int AlFormat(const SoundDecoder* decoder)
+{
+    return decoder->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+}
+
+// A WAV file read whole into a new cached buffer; 0 when it is missing or no WAV file.
+static ALuint DecodeWav(const char* fileName)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFile(fileName, &bytes) || bytes.empty()) return 0;
+    ALenum format = AL_FORMAT_MONO16;
+    ALsizei size = 0;
+    ALfloat rate = 22050;
+    void* data = alutLoadMemoryFromFileImage(bytes.data(), static_cast<ALsizei>(bytes.size()),
+                                             &format, &size, &rate);
+    if (!data) return 0;
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (buffer != 0) {
+        alBufferData(buffer, format, data, size, static_cast<ALsizei>(rate));
+        CacheBuffer(buffer, fileName, static_cast<int>(rate), format, false);
+    }
+    std::free(data);
+    return buffer;
+}
+
+// An Ogg Vorbis file decoded whole into a new cached buffer; 0 when it is missing, no Ogg
+// Vorbis file or holds no sound.
+static ALuint DecodeOgg(SoundDecoder* decoder, const char* fileName)
+{
+    FILE* file = OpenGameFile(fileName, "rb");
+    if (!file || !OpenDecoder(decoder, file)) return 0;
+    OggVorbis_File* vorbis = &decoder->vorbis;
+    ogg_int64_t frames = ov_pcm_total(vorbis, -1);
+    if (frames <= 0 || frames * 4 > kMaxOneShotBytes) return 0;
+    int byteCount = static_cast<int>(frames * 4);
+    std::vector<char> area(static_cast<size_t>(byteCount));
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (buffer == 0) return 0;
+    CacheBuffer(buffer, fileName, decoder->rate, AlFormat(decoder), false);
+    int filled = 0;
+    FillBuffer(vorbis, buffer, area.data(), byteCount, &filled);
+    return filled > 0 ? buffer : 0;  // an empty buffer stays cached but holds no sound
+}
+
+unsigned LoadOneShotBuffer(const char* fileName)
+{
+    if (!fileName || !AudioAvailable()) return 0;
+    const char* ext = Extension(fileName);
+    const bool wav = SameTextIgnoringCase(ext, "WAV");
+    if (!wav && !SameTextIgnoringCase(ext, "OGG")) return 0;
+    if (ALuint cached = FindCachedBuffer(fileName)) return cached;
+    if (wav) return DecodeWav(fileName);
+    // The whole file is in the buffer once decoded: nothing keeps the decoder or the file.
+    SoundDecoder decoder;
+    ALuint buffer = DecodeOgg(&decoder, fileName);
+    ClearDecoder(&decoder);
+    return buffer;
 }
 
 qcSound::qcSound()
@@ -166,6 +259,15 @@ void qcSound::Unload()
     looping = streaming = 0;
 }
 
+void qcSound::SetUpSource()
+{
+    alSourcef(source, AL_PITCH, 1.0f);
+    alSourcef(source, AL_GAIN, 1.0f);
+    alSourcefv(source, AL_POSITION, position);
+    alSourcefv(source, AL_VELOCITY, velocity);
+    alSourcei(source, AL_LOOPING, looping);
+}
+
 bool qcSound::Load(const char* fileName, bool loop, bool stream)
 {
     looping = loop ? 1 : 0;
@@ -178,19 +280,17 @@ bool qcSound::Load(const char* fileName, bool loop, bool stream)
     alGenSources(1, &src);
     if (alGetError() != AL_NO_ERROR || src == 0) return false;
     source = src;
-    alSourcef(source, AL_PITCH, 1.0f);
-    alSourcef(source, AL_GAIN, 1.0f);
-    alSourcefv(source, AL_POSITION, position);
-    alSourcefv(source, AL_VELOCITY, velocity);
-    alSourcei(source, AL_LOOPING, looping);
+    SetUpSource();
 
-    std::string ext = Extension(fileName);
-    bool ok = false;
-    if (ext == "WAV") {
-        ok = LoadWav(fileName);
-    } else if (ext == "OGG") {
-        streaming = stream ? 1 : 0;
-        ok = LoadOgg(fileName);
+    bool ok;
+    // A WAV file is always read whole, whatever the streaming flag says.
+    if (stream && SameTextIgnoringCase(Extension(fileName), "OGG")) {
+        streaming = 1;
+        ok = LoadStream(fileName);
+    } else {
+        ALuint buffer = LoadOneShotBuffer(fileName);
+        if (buffer) AttachBuffer(source, buffer);
+        ok = buffer != 0;
     }
     if (!ok) {
         // A failed load gives its source back, so that plays of a missing file cannot
@@ -204,71 +304,25 @@ bool qcSound::Load(const char* fileName, bool loop, bool stream)
     return ok;
 }
 
-bool qcSound::LoadWav(const char* fileName)
+void qcSound::UseOneShotBuffer(unsigned buffer)
 {
-    if (ALuint cached = FindCachedBuffer(fileName)) {
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(cached));
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile(fileName, &bytes) || bytes.empty()) return false;
-    ALenum format = AL_FORMAT_MONO16;
-    ALsizei size = 0;
-    ALfloat rate = 22050;
-    void* data = alutLoadMemoryFromFileImage(bytes.data(), static_cast<ALsizei>(bytes.size()),
-                                             &format, &size, &rate);
-    if (!data) return false;
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (buffer == 0) {
-        std::free(data);
-        return false;
-    }
-    alBufferData(buffer, format, data, size, static_cast<ALsizei>(rate));
-    std::free(data);
-    CacheBuffer(buffer, fileName, static_cast<int>(rate), format, false);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    return true;
+    if (!source) return;
+    looping = 0;
+    streaming = 0;
+    SetUpSource();
+    AttachBuffer(source, buffer);
 }
 
-bool qcSound::LoadOgg(const char* fileName)
+bool qcSound::LoadStream(const char* fileName)
 {
-    if (!streaming) {
-        if (ALuint cached = FindCachedBuffer(fileName)) {
-            alSourcei(source, AL_BUFFER, static_cast<ALint>(cached));
-            return true;
-        }
-    }
     FILE* file = OpenGameFile(fileName, "rb");
     if (!file) return false;
     CloseDecoder(decoder);  // a sound loaded again drops the file it had
     decoder = new SoundDecoder;
-    decoder->file = file;
-    if (ov_open_callbacks(file, &decoder->vorbis, nullptr, 0, kCallbacks) < 0) return false;
-    decoder->open = true;
-    const vorbis_info* info = ov_info(&decoder->vorbis, -1);
-    if (!info || info->channels < 1 || info->rate <= 0) return false;
-    decoder->channels = info->channels;
-    decoder->rate = static_cast<int>(info->rate);
-    int rate = decoder->rate;
-    int format = decoder->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    if (!OpenDecoder(decoder, file)) return false;
+    const int rate = decoder->rate;
+    const int format = AlFormat(decoder);
     OggVorbis_File* vorbis = &decoder->vorbis;
-
-    if (!streaming) {
-        ogg_int64_t frames = ov_pcm_total(vorbis, -1);
-        if (frames <= 0 || frames * 4 > kMaxOneShotBytes) return false;
-        int byteCount = static_cast<int>(frames * 4);
-        std::vector<char> area(static_cast<size_t>(byteCount));
-        ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
-        if (buffer == 0) return false;
-        CacheBuffer(buffer, fileName, rate, format, false);
-        int filled = 0;
-        FillBuffer(vorbis, buffer, area.data(), byteCount, &filled);
-        if (filled == 0) return false;  // the buffer stays cached but holds no sound
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        return true;
-    }
 
     // Looping is done by rewinding the decoder, never by the source.
     alSourcei(source, AL_LOOPING, 0);

@@ -21,6 +21,11 @@ public:
     // case. False when the name is null, the file is missing or not a sound, or there is
     // no audio device; the source is then deleted again.
     bool Load(const char* fileName, bool looping, bool streaming);
+    // Makes the source this sound already holds a one-shot of buffer (one that
+    // LoadOneShotBuffer gave), set up as Load sets a source: the sound bank's pooled
+    // one-shots keep their sources for the whole run this way. Opens no file and makes
+    // nothing; does nothing for a sound without a source.
+    void UseOneShotBuffer(unsigned buffer);
     // Refills the processed buffers of a stream; a looping stream goes on from the start
     // of its file without a gap. Does nothing for a one-shot.
     void UpdateStream();
@@ -34,12 +39,18 @@ public:
     qcSound* next;            // link in the list of playing one-shots
     unsigned source;          // the OpenAL source, 0 before Load
     unsigned char streaming;
-    SoundDecoder* decoder;    // owned; null unless an Ogg file is open
+    SoundDecoder* decoder;    // owned; null unless an Ogg stream is open
 
 private:
-    bool LoadWav(const char* fileName);
-    bool LoadOgg(const char* fileName);
+    // Pitch, gain, position, velocity and looping as a new sound has them.
+    void SetUpSource();
+    bool LoadStream(const char* fileName);
 };
+
+// The buffer that one-shots of fileName play: the one an earlier one-shot of the same
+// file (the exact name) decoded, or else the file decoded whole into a new cached buffer.
+// 0 when the file is missing or not a sound, or there is no audio device.
+unsigned LoadOneShotBuffer(const char* fileName);
 
 // A loaded sound's source: start (or go on) playing, stop, and whether it plays. All do
 // nothing (and report not playing) for a sound that is not loaded.

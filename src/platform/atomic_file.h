@@ -12,10 +12,15 @@ struct AtomicFile {
     char finalPath[4096] = {};
 };
 
-// Opens the temporary file beside path. False when it cannot be made.
+// Opens the temporary file beside path ("<path>.tmp-XXXXXX"), locked for as long as it is
+// open. False when it cannot be made.
 bool BeginAtomicFile(AtomicFile* out, const char* path);
 // Checks every write, flushes, closes and renames. On any failure the temporary file is
 // removed, the old file stays as it was, and the result is false.
 bool CommitAtomicFile(AtomicFile* atomic);
 // Drops the new contents.
 void AbandonAtomicFile(AtomicFile* atomic);
+// Deletes the temporary files of path that a writer killed before its commit left behind
+// (its lock went with it); a temporary still being written, and every other file in the
+// folder, stay. Returns how many were deleted.
+int RemoveStaleAtomicFiles(const char* path);

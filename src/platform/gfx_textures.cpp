@@ -3,11 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include <stb/stb_image.h>
-
 #include "platform/dds_file.h"
 #include "platform/game_path.h"
 #include "platform/gfx_internal.h"
+#include "platform/jpeg_file.h"
 
 namespace {
 
@@ -140,22 +139,17 @@ GfxTexture* LoadDds(GfxDevice* d, const uint8_t* data, size_t size, int levels)
 
 GfxTexture* LoadJpeg(GfxDevice* d, const uint8_t* data, size_t size, int levels)
 {
-    if (size > INT_MAX) return nullptr;
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(data, (int)size, &w, &h, &comp)) return nullptr;
-    if (w <= 0 || h <= 0 || w > kDdsMaxDimension || h > kDdsMaxDimension) return nullptr;
-    stbi_uc* rgba = stbi_load_from_memory(data, (int)size, &w, &h, &comp, 4);
-    if (!rgba) return nullptr;
-    int chain = DdsFullChainLevels(w, h);
+    JpegImage image;
+    if (!DecodeJpeg(data, size, &image)) return nullptr;
+    int chain = DdsFullChainLevels(image.width, image.height);
     int want = levels <= 0 || levels > chain ? chain : levels;
-    GfxTexture* t = NewTexture(d, w, h, want, GFX_FMT_X8R8G8B8, false);
-    if (t) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        if (want > 1) glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    stbi_image_free(rgba);
+    GfxTexture* t = NewTexture(d, image.width, image.height, want, GFX_FMT_X8R8G8B8, false);
+    if (!t) return nullptr;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    if (want > 1) glGenerateMipmap(GL_TEXTURE_2D);
     return t;
 }
 

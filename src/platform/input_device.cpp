@@ -35,6 +35,7 @@ struct InputDevices {
     // A warp's own motion event, still to come: its jump is not mouse movement.
     bool warpPending = false;
     int warpX = 0, warpY = 0;
+    bool relative = false;  // relative mouse motion asked for (the driver may lack it)
 };
 
 InputDevices devices;
@@ -145,6 +146,9 @@ int MouseButtonIndex(uint8_t sdlButton)
 void LoseFocus()
 {
     devices.focused = false;
+    // The pointer must be free for whatever the player turns to.
+    if (devices.relative && SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_FALSE);
+    devices.relative = false;
     devices.devices[InputKeyboard].acquired = false;
     devices.devices[InputMouse].acquired = false;
     std::memset(devices.keys, 0, sizeof devices.keys);
@@ -288,6 +292,20 @@ void WarpCursor(PlatformWindow* window, int x, int y)
     if (window && SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseInWindow(PlatformWindowSdl(window), x, y);
 }
 
+void SetRelativeMouse(PlatformWindow* window, bool on)
+{
+    if (on == devices.relative) return;
+    if (on && (!window || !devices.focused)) return;
+    // A driver without relative motion (offscreen) keeps the plain pointer; asked once.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    devices.relative = on;
+}
+
+bool IsRelativeMouse()
+{
+    return devices.relative;
+}
+
 void SetInputDevicesAvailable(bool available)
 {
     devices.available = available;
@@ -295,6 +313,7 @@ void SetInputDevicesAvailable(bool available)
 
 void ResetInputDevices()
 {
+    if (devices.relative && SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_FALSE);
     devices = InputDevices{};
 }
 

@@ -54,6 +54,14 @@ bool GetCursorPosition(PlatformWindow* window, int* x, int* y);
 // device's axes stay where they are, also when the desktop reports the jump as motion.
 void WarpCursor(PlatformWindow* window, int x, int y);
 
+// Relative mouse motion: the pointer is hidden and held inside the window, and the
+// mouse moves on without stopping at the screen's edges (the motion events keep telling
+// a position clamped to the window). Off again when the window loses focus; the game
+// turns it on for play and off for the menus.
+void SetRelativeMouse(PlatformWindow* window, bool on);
+// Whether it was asked for and still holds.
+bool IsRelativeMouse();
+
 // Test seam: a machine without input devices (opening fails while false).
 void SetInputDevicesAvailable(bool available);
 // Back to the state at the start of the run: both devices closed and available, the

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +113,9 @@ void SetMessageBoxHook(MessageBoxHook hook)
 
 void ShowMessageBox(PlatformWindow* owner, const char* caption, const char* text)
 {
+    // Also where no message system exists (a bare X server, no display) the text reaches
+    // whoever started the game.
+    fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     if (messageBoxHook) {
         messageBoxHook(owner, caption, text);
         return;

@@ -32,8 +32,9 @@ void PlatformBeep(uint32_t frequency, uint32_t milliseconds);
 using BeepHook = void (*)(uint32_t frequency, uint32_t milliseconds);
 void SetBeepHook(BeepHook hook);
 
-// A modal box with one OK button. owner may be null. Tests install a hook so that no
-// box ever blocks; with the hook set nothing is shown.
+// A modal box with one OK button. owner may be null. The text always goes to standard
+// error as well, also where no box can be shown. Tests install a hook so that no box
+// ever blocks; with the hook set no box is shown.
 void ShowMessageBox(PlatformWindow* owner, const char* caption, const char* text);
 using MessageBoxHook = void (*)(PlatformWindow* owner, const char* caption, const char* text);
 void SetMessageBoxHook(MessageBoxHook hook);

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/game_path.h"
@@ -15,7 +16,24 @@ static PlatformWindow* liveWindows[16] = {};
 bool EnsurePlatformVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a reachable display SDL falls back to drivers that show nothing, and the
+    // game would run unseen until killed. Those are for whoever names them (the tests).
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((!asked || !*asked) && driver &&
+        (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display to show the game on (DISPLAY and WAYLAND_DISPLAY name none that answers)");
+        return false;
+    }
+    return true;
+}
+
+const char* PlatformWindowError()
+{
+    const char* error = SDL_GetError();
+    return error && *error ? error : "unknown error";
 }
 
 static SDL_Window* TryCreate(const PlatformWindowDesc& desc, int samples)
@@ -89,6 +107,13 @@ void GetPlatformWindowPosition(PlatformWindow* window, int* x, int* y)
 const char* GetPlatformWindowCaption(PlatformWindow* window)
 {
     return window ? SDL_GetWindowTitle(window->sdl) : "";
+}
+
+void SetPlatformWindowPlacement(PlatformWindow* window, int x, int y, int width, int height)
+{
+    if (!window) return;
+    if (width > 0 && height > 0) SDL_SetWindowSize(window->sdl, width, height);
+    SDL_SetWindowPosition(window->sdl, x, y);
 }
 
 void ShowPlatformWindow(PlatformWindow* window)

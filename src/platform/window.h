@@ -13,8 +13,12 @@ struct PlatformWindowDesc {
     int multisampleSamples;  // asked for; 0 when none. Creation falls back to none.
 };
 
-// Null when no window can be made (no video driver, no OpenGL).
+// Null when no window can be made (no video driver, no display, no OpenGL). A driver
+// that shows nothing (offscreen, dummy) counts as no display unless SDL_VIDEODRIVER asks
+// for it by name.
 PlatformWindow* CreatePlatformWindow(const PlatformWindowDesc& desc);
+// Why the last attempt to start video or make a window failed, for a person to read.
+const char* PlatformWindowError();
 void DestroyPlatformWindow(PlatformWindow* window);
 // Samples the window's OpenGL framebuffer really has (0 when none).
 int PlatformWindowSamples(PlatformWindow* window);
@@ -23,6 +27,9 @@ void GetPlatformWindowClientSize(PlatformWindow* window, int* width, int* height
 void GetPlatformWindowPosition(PlatformWindow* window, int* x, int* y);
 const char* GetPlatformWindowCaption(PlatformWindow* window);
 
+// Moves the window's outer frame to (x, y) of the screen and gives it the size; a window
+// in full screen keeps its mode until the drawing device changes it.
+void SetPlatformWindowPlacement(PlatformWindow* window, int x, int y, int width, int height);
 // Shows the window normally (restoring it when minimised).
 void ShowPlatformWindow(PlatformWindow* window);
 void MinimizePlatformWindow(PlatformWindow* window);

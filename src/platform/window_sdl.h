@@ -14,7 +14,8 @@ struct PlatformWindow {
     bool closePosted = false;             // a close message is waiting; no second one
 };
 
-// Starts SDL's video subsystem unless it runs already; false without a video driver.
+// Starts SDL's video subsystem unless it runs already; false without a video driver or
+// when only a driver that shows nothing was found and none was asked for by name.
 bool EnsurePlatformVideo();
 SDL_Window* PlatformWindowSdl(PlatformWindow* window);
 // The PlatformWindow made for an SDL window, or null (not ours, or destroyed).

@@ -1,5 +1,7 @@
 #include "platform/xml_text.h"
 
+#include <tinyxml.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -68,10 +70,52 @@ bool HasXmlInternalSubset(const char* text, size_t size)
     return false;
 }
 
+int XmlCharacterLength(unsigned char first)
+{
+    // The parser's own table, so that the checks below follow exactly how it steps.
+    return TiXmlBase::utf8ByteTable[first];
+}
+
+size_t WholeXmlCharacters(const char* text, size_t length)
+{
+    // Cut until no byte near the end starts a character that runs past it, whichever way
+    // the parser steps: the checks below look at every byte that way too.
+    size_t end = length;
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (size_t i = end > 3 ? end - 3 : 0; i < end; ++i) {
+            size_t n = size_t(XmlCharacterLength(static_cast<unsigned char>(text[i])));
+            if (n > 1 && i + n > end) {
+                end = i;
+                cut = true;
+                break;
+            }
+        }
+    }
+    return end;
+}
+
+// The parser reads a multi-byte UTF-8 character whole, taking as many bytes as its first
+// byte announces, whatever they are. One cut short by a plain ASCII byte swallows that
+// byte: markup (a quote, a '<') that then prints back in a form that no longer parses,
+// or the terminating NUL, past which the parser reads on out of the text. Every byte
+// position is checked, whichever way the parser happens to step through the text.
+static bool CutsACharacterShort(const char* text, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        size_t length = size_t(XmlCharacterLength(static_cast<unsigned char>(text[i])));
+        for (size_t k = 1; k < length; ++k)
+            if (i + k >= size || static_cast<unsigned char>(text[i + k]) < 0x80) return true;
+    }
+    return false;
+}
+
 bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::string* text)
 {
     std::vector<uint8_t> bytes;
     if (!ReadGameFile(gamePath, &bytes, maxBytes)) return false;
+    // XML text holds no NUL; the parser would stop at one and keep only what came before.
+    if (!bytes.empty() && memchr(bytes.data(), 0, bytes.size())) return false;
     text->clear();
     text->reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -84,5 +128,6 @@ bool ReadXmlText(const char* gamePath, size_t maxBytes, int maxDepth, std::strin
         }
     }
     return MeasureXmlDepth(text->data(), text->size()) <= maxDepth &&
-           !HasXmlInternalSubset(text->data(), text->size());
+           !HasXmlInternalSubset(text->data(), text->size()) &&
+           !CutsACharacterShort(text->data(), text->size());
 }

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,15 @@ char SettingsPath[260] = "Data\\settings.xml";
 TiXmlDocument* SettingsDocument = nullptr;  // replaced only by LoadSettingsFile
 void (*RankRecomputeHook)(bool silent) = nullptr;  // set by start-up
 
+
+// A name longer than the field is cut, never inside a UTF-8 character: the part left
+// would be saved with the markup after it taken into the character, and the file would
+// no longer load.
+static void SetCurrentProfileName(const char* name)
+{
+    if (CopyText(CurrentProfileName, sizeof CurrentProfileName, name)) return;
+    CurrentProfileName[WholeXmlCharacters(CurrentProfileName, strlen(CurrentProfileName))] = 0;
+}
 
 static void DiscardDocument()
 {
@@ -105,7 +115,7 @@ bool LoadSettingsFile()
     SettingsDocument = ReadSettingsDocument(SettingsPath);
     if (!SettingsDocument) return false;
     const char* last = LeadingText(SettingsDocument->FirstChildElement("Settings"));
-    CopyText(CurrentProfileName, sizeof CurrentProfileName, last ? last : "default");
+    SetCurrentProfileName(last ? last : "default");
     return true;
 }
 
@@ -188,19 +198,52 @@ void SaveProfile(TiXmlElement* profile)
     }
 }
 
+// The XML library reads a declaration's values with their entities decoded but prints
+// them between double quotes as they are: a quote (read from "&quot;") would end the
+// value early and an ampersand (from "&amp;") would start an entity when the file is
+// read again, possibly one that does not parse. Both are dropped before a save.
+static void MendDeclarations(TiXmlNode* node)
+{
+    for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        if (TiXmlDeclaration* declaration = child->ToDeclaration()) {
+            auto unquoted = [](const char* value) {
+                std::string text(value ? value : "");
+                text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '"' || c == '&'; }),
+                           text.end());
+                return text;
+            };
+            std::string version = unquoted(declaration->Version());
+            std::string encoding = unquoted(declaration->Encoding());
+            std::string standalone = unquoted(declaration->Standalone());
+            *declaration = TiXmlDeclaration(version.c_str(), encoding.c_str(), standalone.c_str());
+        }
+        MendDeclarations(child);
+    }
+}
+
 bool SaveSettingsFile()
 {
     if (!SettingsDocument) return false;
     char real[4096];
     if (!ResolveGamePath(SettingsPath, real, sizeof real)) return false;
+    // Temporaries of saves that were killed before they finished.
+    RemoveStaleAtomicFiles(real);
+    MendDeclarations(SettingsDocument);
     AtomicFile file;
     if (!BeginAtomicFile(&file, real)) return false;
     // The XML library's own printing: the byte-order mark when the file had one, then
     // every top-level node followed by a newline.
-    if (!SettingsDocument->SaveFile(file.file)) {
+    if (!SettingsDocument->SaveFile(file.file) || fflush(file.file) != 0) {
         AbandonAtomicFile(&file);
         return false;
     }
+    // A save never writes what the next start could not read: the old file stays then.
+    TiXmlDocument* check = ReadSettingsDocument(file.tempPath);
+    if (!check) {
+        AbandonAtomicFile(&file);
+        return false;
+    }
+    delete check;
     return CommitAtomicFile(&file);
 }
 
@@ -256,6 +299,6 @@ TiXmlElement* CycleProfile(bool forward)
     if (!reached || IsDefaultProfile(reached)) return nullptr;
     const char* name = ProfileName(reached);
     if (!name) return nullptr;
-    CopyText(CurrentProfileName, sizeof CurrentProfileName, name);
+    SetCurrentProfileName(name);
     return reached;
 }

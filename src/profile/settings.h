@@ -31,7 +31,8 @@ extern int BallsShoot;
 extern int BallsKilled;
 extern int BonusesCollect;
 
-// The current profile's name (63 characters at most; longer names are cut).
+// The current profile's name (63 bytes at most; longer names are cut, never inside a
+// UTF-8 character).
 extern char CurrentProfileName[64];
 // Where the settings file is read and written: the user's data folder +
 // "Korvath/Vemra/Settings.xml", or "Data\\settings.xml" in the install folder when the

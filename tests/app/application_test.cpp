@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/game_init.h"
 #include "world/game_state.h"
 #include "platform/gfx.h"
 #include "platform/input_device.h"
@@ -215,7 +216,7 @@ struct CountingApp : CDemoApp {
     int32_t Init() override
     {
         ++inits;
-        int32_t result = CDemoApp::Init();
+        int32_t result = CheckInstallation(hwnd);
         if (result < 0) return result;
         GetPlatformWindowPosition(hwnd, &initX, &initY);
         GetPlatformWindowClientSize(hwnd, &initW, &initH);

@@ -19,7 +19,7 @@ TEST(LevelStart, AimsTheProgressAtTheGoal)
     progressState.levelCount = 30;
     progressState.levelPercent = 30;
     progressState.LevelComplete = true;
-    ApplyLevelStart(record);
+    ApplyLevelStart(record, 1);
     EXPECT_EQ(ColourCount, 4);
     EXPECT_EQ(progressState.levelGoal, 80);
     EXPECT_EQ(progressState.levelCount, 0);
@@ -41,7 +41,7 @@ TEST(LevelStart, KeepsTheColourCountWithinTheColourTables)
         LevelRecord record{};
         record.numColors = c.numColors;
         record.numNeeds = 10;
-        ApplyLevelStart(record);
+        ApplyLevelStart(record, 1);
         EXPECT_EQ(ColourCount, c.count) << c.numColors;
         EXPECT_EQ(playField.colourCount, c.count) << c.numColors;
     }

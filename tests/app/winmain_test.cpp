@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -189,4 +191,72 @@ TEST_F(ProbeTest, TheGameEndsWithTheProbeCodeAsItsStatus)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.installFile;
     }
+}
+
+// Starts the built game from the current folder with exactly the given environment and
+// standard error going to errFile. The exit status, or -1 when it had to be killed after
+// twenty seconds (it ran on without showing anything).
+static int RunGame(const std::vector<std::string>& environment, const std::string& errFile)
+{
+    std::string exe = std::string(GAME_DIR) + "/abyssara";
+    std::vector<char*> env;
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -2;
+    int status = 0;
+    for (int waited = 0; waited < 2000; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// The environment of a session with no display: nothing names an X server, a Wayland
+// compositor or a video driver.
+static std::vector<std::string> NoDisplayEnvironment(const IsolatedHome& home, const std::string& configDirs)
+{
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home.home, "XDG_DATA_HOME=" + home.data,
+                                    "XDG_CONFIG_HOME=" + home.config, "XDG_CONFIG_DIRS=" + configDirs,
+                                    "XDG_RUNTIME_DIR=" + home.home, "SDL_AUDIODRIVER=dummy",
+                                    "ALSOFT_DRIVERS=null"};
+    // A sanitizer build's settings go along.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"})
+        if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
+TEST_F(ProbeTest, WithoutADisplayTheGameEndsSayingSo)
+{
+    std::string err = area.File("stderr.txt");
+    int status = RunGame(NoDisplayEnvironment(home, area.File("no-system-config")), err);
+    EXPECT_NE(status, -1) << "the game ran on without a window";
+    EXPECT_GT(status, 0);
+    std::string text = ReadTextFile(err);
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+}
+
+// Where no message box can be shown, the installation check still tells why the game
+// stops, and the status says it failed.
+TEST_F(ProbeTest, MissingPlayUrlIsReportedOnStandardErrorAndInTheStatus)
+{
+    MakeInstall("install");
+    ASSERT_EQ(chdir(area.File("install").c_str()), 0);
+    std::vector<std::string> env = NoDisplayEnvironment(home, area.File("no-system-config"));
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    std::string err = area.File("stderr.txt");
+    int status = RunGame(env, err);
+    EXPECT_GT(status, 0);
+    std::string text = ReadTextFile(err);
+    EXPECT_NE(text.find("Some files are corrupt. The game may not run. Please reinstall the game."),
+              std::string::npos)
+        << text;
 }

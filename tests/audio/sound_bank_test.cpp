@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 using SoundBankTest = LoopbackTest;
@@ -41,7 +42,13 @@ TEST_F(SoundBankTest, OneShotPlaysAndIsCollectedOnlyAfterItStops)
     EXPECT_LT(ChannelRms(after, 0, after.size() / 2 - 1000, after.size() / 2), 2) << "silent once ended";
     CollectFinishedSounds();
     EXPECT_EQ(PlayingOneShots(), 0);
-    EXPECT_FALSE(alIsSource(source)) << "the source is deleted with the one-shot";
+    // The source goes back to the pool, stopped at its start, for the next play.
+    ASSERT_TRUE(alIsSource(source));
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_INITIAL);
+    ASSERT_TRUE(PlaySound("Sound\\Beep.ogg", 1.0f));
+    EXPECT_EQ(soundBank.head.next->source, source) << "the same effect comes back to its source";
+    EXPECT_GT(ChannelRms(Render(kTestRate / 10), 0, 0, kTestRate / 10), 2000) << "and sounds again";
 }
 
 TEST_F(SoundBankTest, SameEffectTwiceDecodesTheFileOnce)
@@ -95,9 +102,11 @@ TEST_F(SoundBankTest, VolumeTableAndFactorGiveTheGain)
     WriteTextFile(dir.File("sounds.ini"),
                   "Button_Click_01.ogg 60\n"
                   "FISH_IN.OGG 33\n"
-                  "Loud.ogg 150\n");
+                  "Loud.ogg 150\n"
+                  "Huge.ogg 2147483647\n"
+                  "Negative.ogg -50\n");
     ASSERT_TRUE(LoadSoundVolumes());
-    ASSERT_EQ(soundBank.count, 3);
+    ASSERT_EQ(soundBank.count, 5);
     struct Case {
         const char* file;
         float factor;
@@ -109,9 +118,14 @@ TEST_F(SoundBankTest, VolumeTableAndFactorGiveTheGain)
         {"Sound\\Other.ogg", 1.0f, 1.0f},           // no row: 100 %
         {"Sound\\Other.ogg", 0.0f, 0.0f},
         {"Sound\\Other.ogg", -2.0f, 0.0f},          // below 0 is silent too
-        {"Sound\\Loud.ogg", 0.5f, 0.75f},
+        // Percents are held to 0..100: no row makes an effect louder than normal.
+        {"Sound\\Loud.ogg", 0.5f, 0.5f},
+        {"Sound\\Huge.ogg", 1.0f, 1.0f},
+        {"Sound\\Huge.ogg", 0.5f, 0.5f},
+        {"Sound\\Negative.ogg", 1.0f, 0.0f},
     };
-    for (const char* name : {"Fish_In.ogg", "Button_Click_01.ogg", "Other.ogg", "Loud.ogg"})
+    for (const char* name : {"Fish_In.ogg", "Button_Click_01.ogg", "Other.ogg", "Loud.ogg", "Huge.ogg",
+                             "Negative.ogg"})
         WriteTone(name, 1000, 1, kTestRate, 500);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " x " + std::to_string(c.factor));
@@ -183,6 +197,122 @@ TEST_F(SoundBankTest, FilesThatCannotPlayLeaveNothingBehind)
     EXPECT_GT(ChannelRms(Render(2000), 0, 0, 2000), 2000);
 }
 
+// One-shots come from a fixed pool of sources. A play into a full pool first takes back
+// the plays that have ended, and only when none has cuts off the oldest; the newest effect
+// is always heard and no source is made beyond the pool.
+TEST_F(SoundBankTest, MorePlaysThanThePoolHoldsReuseItsSources)
+{
+    WriteTone("Long.ogg", kTestRate, 1, kTestRate, 300);        // 1 s
+    WriteTone("Short.ogg", kTestRate / 20, 1, kTestRate, 300);  // 0.05 s
+    WriteTone("Tone.ogg", kTestRate / 5, 1, kTestRate, 300);
+    WriteTextFile(dir.File("sounds.ini"), "Tone.ogg 50\n");
+    ASSERT_TRUE(LoadSoundVolumes());
+    auto fileOf = [](const qcSound* sound) {
+        ALint buffer = 0;
+        alGetSourcei(sound->source, AL_BUFFER, &buffer);
+        auto it = bufferCache.find(unsigned(buffer));
+        return it == bufferCache.end() ? std::string("?") : it->second.fileName;
+    };
+
+    ASSERT_TRUE(PlaySound("Sound\\Long.ogg", 1.0f));
+    for (int i = 1; i < kOneShotSlots; ++i) ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0));
+    ASSERT_EQ(PlayingOneShots(), kOneShotSlots);
+    Render(kTestRate / 10);  // the short plays end; nothing collects them
+    ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0));
+    EXPECT_EQ(PlayingOneShots(), 2) << "the ended plays were taken back";
+    EXPECT_EQ(fileOf(soundBank.head.next), "Sound\\Long.ogg");
+    EXPECT_GT(ChannelRms(Render(1000), 0, 0, 1000), 2000) << "the long effect plays on";
+
+    Render(kTestRate / 10);
+    CollectFinishedSounds();
+    ASSERT_EQ(PlayingOneShots(), 1);
+    for (int i = 1; i < kOneShotSlots; ++i) ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0));
+    ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0));  // every slot still sounding
+    EXPECT_EQ(PlayingOneShots(), kOneShotSlots);
+    for (const qcSound* s = soundBank.head.next; s; s = s->next)
+        EXPECT_EQ(fileOf(s), "Sound\\Short.ogg") << "the oldest play, the long one, was cut off";
+    EXPECT_LT(ChannelRms(Render(2000), 0, 1000, 2000), 2);
+
+    // A long burst of plays, failed ones among them, never holds more than the pool.
+    for (int i = 0; i < 3 * kOneShotSlots; ++i) {
+        ASSERT_TRUE(PlaySound("Sound\\Short.ogg", 0));
+        ASSERT_FALSE(PlaySound("Sound\\Missing.ogg", 1.0f));
+    }
+    EXPECT_EQ(PlayingOneShots(), kOneShotSlots);
+    std::set<unsigned> sources;
+    for (int i = 0; i < kOneShotSlots; ++i) {
+        EXPECT_TRUE(alIsSource(soundBank.oneShots[i].source));
+        sources.insert(soundBank.oneShots[i].source);
+    }
+    EXPECT_EQ(sources.size(), size_t(kOneShotSlots)) << "one source to a slot";
+    for (const qcSound* s = soundBank.head.next; s; s = s->next)
+        EXPECT_TRUE(s >= soundBank.oneShots && s < soundBank.oneShots + kOneShotSlots);
+    ALuint probe = 0;
+    alGenSources(1, &probe);
+    EXPECT_EQ(sources.count(probe), 0u);
+    alDeleteSources(1, &probe);
+
+    // A source that played a silent effect plays the next one at that one's own gain.
+    Render(kTestRate / 10);
+    CollectFinishedSounds();
+    ASSERT_EQ(PlayingOneShots(), 0);
+    ASSERT_TRUE(PlaySound("Sound\\Tone.ogg", 1.0f));
+    ALfloat gain = -1;
+    alGetSourcef(soundBank.head.next->source, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.5f);
+    double half = ChannelRms(Render(2000), 0, 1000, 2000);
+    Render(kTestRate / 5);
+    CollectFinishedSounds();
+    ASSERT_TRUE(PlaySound("Sound\\Tone.ogg", 2.0f));
+    double full = ChannelRms(Render(2000), 0, 1000, 2000);
+    EXPECT_NEAR(half / full, 0.5, 0.05);
+
+    // The reset deletes every source the pool made.
+    ResetSoundBank();
+    for (unsigned source : sources) EXPECT_FALSE(alIsSource(source)) << source;
+}
+
+// The warning beep is a made tone played like an effect, from the same pool.
+TEST_F(SoundBankTest, WarningToneSoundsAndIsCollectedLikeAnEffect)
+{
+    ASSERT_TRUE(PlayTone(1000, 100));
+    ASSERT_EQ(PlayingOneShots(), 1);
+    const qcSound* tone = soundBank.head.next;
+    EXPECT_TRUE(tone >= soundBank.oneShots && tone < soundBank.oneShots + kOneShotSlots);
+    std::vector<int16_t> out = Render(kTestRate / 20);
+    EXPECT_NEAR(ZeroCrossingsPerSecond(out, 0, 200, kTestRate / 20, kTestRate), 2000, 100);
+    EXPECT_GT(ChannelRms(out, 0, 200, kTestRate / 20), 4000);
+    Render(kTestRate / 10);
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 0);
+    ASSERT_TRUE(PlayTone(1000, 100));
+    EXPECT_EQ(soundBank.head.next, tone) << "the same tone comes back to its slot";
+}
+
+// The device closes without the bank being reset (the game's exit does so) and another
+// opens, whose names may already belong to a new owner: the bank makes sources of its own.
+TEST_F(SoundBankTest, ANewDeviceGivesThePoolNewSources)
+{
+    WriteTone("Beep.ogg", kTestRate / 10, 1, kTestRate, 440);
+    WriteTone("Hum.ogg", kTestRate * 2, 1, kTestRate, 200);
+    ASSERT_TRUE(PlaySound("Sound\\Beep.ogg", 1.0f));
+    ShutdownAudio();
+    EXPECT_FALSE(PlaySound("Sound\\Beep.ogg", 1.0f)) << "no device";
+    CollectFinishedSounds();
+
+    ASSERT_TRUE(InitAudioLoopback(kTestRate));
+    ASSERT_TRUE(menuMusic.Load("Sound\\Hum.ogg", true, true));
+    alSourcePlay(menuMusic.source);
+    ASSERT_TRUE(PlaySound("Sound\\Beep.ogg", 1.0f));
+    EXPECT_EQ(PlayingOneShots(), 1) << "the play of the closed device is gone";
+    for (int i = 0; i < soundBank.slotCount; ++i) EXPECT_NE(soundBank.oneShots[i].source, menuMusic.source);
+    EXPECT_GT(ChannelRms(Render(kTestRate / 20), 0, 0, kTestRate / 20), 2000);
+    Render(kTestRate / 5);
+    CollectFinishedSounds();
+    EXPECT_EQ(PlayingOneShots(), 0);
+    EXPECT_TRUE(IsSoundPlaying(&menuMusic)) << "the music's source is its own";
+}
+
 // The owners of the music tracks and the crusher noise drive their sources directly, also
 // when a track failed to load and its source is 0. The error that leaves in OpenAL must
 // not make the next effect fail, nor strand the source that effect was given.
@@ -199,11 +329,13 @@ TEST_F(SoundBankTest, ErrorLeftByAnotherCallerDoesNotFailTheNextPlay)
         EXPECT_TRUE(PlaySound("Sound\\Beep.ogg", 1.0f)) << "frame " << frame;
     }
     EXPECT_EQ(PlayingOneShots(), 3);
-    // Every source made since the probe belongs to one of the three plays.
-    for (ALuint name = probe + 1; name < probe + 8; ++name) {
+    // The first play made the pool's sources under that error: every source made since
+    // the probe belongs to the pool, and the pool is full.
+    EXPECT_EQ(soundBank.slotCount, kOneShotSlots);
+    for (ALuint name = probe + 1; name < probe + 2 * kOneShotSlots; ++name) {
         if (!alIsSource(name)) continue;
         bool owned = false;
-        for (qcSound* s = soundBank.head.next; s; s = s->next) owned |= s->source == name;
+        for (int i = 0; i < soundBank.slotCount; ++i) owned |= soundBank.oneShots[i].source == name;
         EXPECT_TRUE(owned) << "source " << name << " was left behind";
     }
     alDeleteSources(1, &probe);

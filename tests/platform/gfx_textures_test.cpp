@@ -166,8 +166,17 @@ TEST_F(GfxTextureTest, CorruptImagesGiveNoTexture)
     for (size_t i = 0; i + 9 < jpeg.size() && !sof; ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) sof = i;
     ASSERT_NE(sof, 0u);
+    std::vector<uint8_t> huffman = jpeg;
     for (size_t i = sof + 5; i < sof + 9; ++i) jpeg[i] = 0xFF;
     EXPECT_EQ(GfxLoadTextureFromMemory(gfx.device, jpeg.data(), jpeg.size(), 1), nullptr);
+
+    // A Huffman table whose code lengths claim 16 x 255 codes for 256 symbols.
+    size_t dht = 0;
+    for (size_t i = 0; i + 21 < huffman.size() && !dht; ++i)
+        if (huffman[i] == 0xFF && huffman[i + 1] == 0xC4) dht = i;
+    ASSERT_NE(dht, 0u);
+    for (size_t i = dht + 5; i < dht + 21; ++i) huffman[i] = 0xFF;
+    EXPECT_EQ(GfxLoadTextureFromMemory(gfx.device, huffman.data(), huffman.size(), 1), nullptr);
 }
 
 TEST_F(GfxTextureTest, UpdateReplacesThePixels)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/matching.h"
+#include "platform/atomic_file.h"
 #include "platform/xml_text.h"
 #include "profile/settings.h"
 #include "support/test_support.h"
@@ -312,6 +313,11 @@ TEST_F(SettingsTest, BadFilesAreRejectedAndLeftAlone)
          "<?xml version=\"1.0\"?>\n<!DOCTYPE Settings [ <!ENTITY e \"x\"> ]>\n" +
              SettingsXml("default", Profile("default", FullProfileBody)).substr(22)},
         {"other root element", "<GUI><Profile>default</Profile></GUI>"},
+        // Read as one character with the byte before it; saved, they would no longer load.
+        {"NUL inside a character",
+         SettingsXml("default", Profile("default", std::string("<Options Fullscreen=\"fals\xC2\0e\"/>\n", 32)))},
+        {"quote inside a character",
+         SettingsXml("default", Profile("default", "<?xml version=\"1.0' 7>\n<Settings>\n\xCA\"\"/>\n"))},
     };
     WriteTemplate(SettingsXml("default", Profile("default", FullProfileBody)));
     for (const Case& c : cases) {
@@ -362,4 +368,89 @@ TEST_F(SettingsTest, WithoutAUserFolderTheInstallFoldersFileIsUsed)
     SaveProfile(FindProfile("default"));
     ASSERT_TRUE(SaveSettingsFile());
     EXPECT_NE(ReadTextFile(install.File("Data/Settings.xml")).find("Width=\"1\""), std::string::npos);
+}
+
+// A declaration read with "&quot;" in a value is printed by the XML library as it is: the
+// saved file must still load, at every later start.
+TEST_F(SettingsTest, WhatLoadsStillLoadsAfterASave)
+{
+    const std::string cases[] = {
+        "<Settings><?xmlversion=\"&quot;></\"></Settings>",
+        "<Settings>default<Profile>default<?xml version=\"4.&amp;&quot;#0' >\"?></Profile></Settings>",
+        "<?xml version=\"1&quot;.0\" encoding=\"UTF-8&quot;\" standalone=\"&quot;\"?>\n"
+        "<Settings>default\n" + Profile("default", FullProfileBody) + "</Settings>\n",
+        // The last profile's name is cut to fit its field, not inside the final "\xC3\xA9".
+        SettingsXml(std::string(62, 'n') + "\xC3\xA9", Profile("default", FullProfileBody)),
+        // Cut at 63 bytes, four three-byte lead bytes in a row would leave the cut one.
+        SettingsXml(std::string(59, 'm') + "\xE7\xE7\xE7\xE7\xE7\xE7\xA9\xA9", Profile("default", FullProfileBody)),
+    };
+    for (const std::string& text : cases) {
+        WriteUserFile(text);
+        ASSERT_TRUE(LoadSettingsFile()) << text;
+        SaveProfile(FindProfile("default"));
+        for (int save = 0; save < 2; ++save) {
+            ASSERT_TRUE(SaveSettingsFile()) << text;
+            EXPECT_TRUE(LoadSettingsFile()) << text << "\nsaved as\n" << ReadTextFile(UserFile());
+        }
+    }
+    EXPECT_NE(FindProfile("default"), nullptr);
+    EXPECT_EQ(std::string(CurrentProfileName), std::string(59, 'm'));
+}
+
+// Whatever else the document holds, a save whose result would not load again keeps the
+// old file, leaves no temporary and says it failed.
+TEST_F(SettingsTest, SaveThatWouldNotLoadAgainKeepsTheOldFile)
+{
+    const std::string original = SettingsXml("default", Profile("default", FullProfileBody));
+    WriteUserFile(original);
+    ASSERT_TRUE(LoadSettingsFile());
+    // An unknown node is printed between '<' and '>' as it is: this one opens an element
+    // that is never closed.
+    TiXmlUnknown* unknown = new TiXmlUnknown();
+    unknown->SetValue("!x><Broken");
+    SettingsDocument->RootElement()->LinkEndChild(unknown);
+    EXPECT_FALSE(SaveSettingsFile());
+    EXPECT_EQ(ReadTextFile(UserFile()), original);
+    EXPECT_EQ(CountFiles(fs::path(UserFile()).parent_path()), 1) << "a temporary file was left behind";
+}
+
+// Saves killed before their commit leave temporaries; the next save removes those of the
+// settings file and nothing else: not other files, not a temporary still being written.
+TEST_F(SettingsTest, NextSaveRemovesTemporariesOfKilledSaves)
+{
+    WriteUserFile(SettingsXml("default", Profile("default", FullProfileBody)));
+    ASSERT_TRUE(LoadSettingsFile());
+    for (int i = 0; i < 100; ++i) CreateProfile(("player" + std::to_string(i)).c_str());
+    const std::string folder = fs::path(UserFile()).parent_path().string();
+    for (int kill = 0; kill < 5; ++kill) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Stopped for good half-way through writing.
+            AtomicFile file;
+            if (!BeginAtomicFile(&file, UserFile().c_str())) _exit(1);
+            fputs("<?xml version=\"1.0\" ?>\n<Settings>half", file.file);
+            fflush(file.file);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    ASSERT_EQ(CountFiles(folder), 6);
+    const std::string others[] = {"Settings.xml.tmp-notmine", "Settings.xml.bak", "Other.xml.tmp-AbC123",
+                                  "Settings.xml.tmp-AbC1234", "notes.txt"};
+    for (const std::string& name : others) WriteTextFile(folder + "/" + name, "keep me");
+    fs::create_directory(folder + "/Settings.xml.tmp-Folder");
+    AtomicFile live;
+    ASSERT_TRUE(BeginAtomicFile(&live, UserFile().c_str()));
+
+    ASSERT_TRUE(SaveSettingsFile());
+    EXPECT_EQ(CountFiles(folder), 1 + 5 + 1 + 1) << "the settings, the others, the folder, the live one";
+    for (const std::string& name : others) EXPECT_EQ(ReadTextFile(folder + "/" + name), "keep me") << name;
+    EXPECT_TRUE(fs::exists(live.tempPath));
+    EXPECT_TRUE(fs::is_directory(folder + "/Settings.xml.tmp-Folder"));
+    AbandonAtomicFile(&live);
+    ASSERT_TRUE(LoadSettingsFile());
+    EXPECT_NE(FindProfile("player99"), nullptr);
 }

@@ -65,14 +65,18 @@ TEST(CausticLoop, WrapsInTimeAndTilesInBothDirections)
     EXPECT_GT(stepNear, 0);
     EXPECT_GT(stepFar, stepNear * 2);
 
-    // Thin bright lines on black: most of the picture is dark, some of it bright.
-    int dark = 0, bright = 0;
+    // Thin lines on black: most of the picture is dark, some of it lit, and nothing near
+    // white, since the light is added onto lit floors and would wash them out.
+    int dark = 0, lit = 0;
+    float brightest = 0;
     for (uint32_t p : first.argb) {
         dark += Brightness(p) < 60;
-        bright += Brightness(p) > 450;
+        lit += Brightness(p) > 250;
+        brightest = std::max(brightest, Brightness(p));
     }
     EXPECT_GT(dark, int(first.argb.size() * 0.4));
-    EXPECT_GT(bright, int(first.argb.size() * 0.02));
+    EXPECT_GT(lit, int(first.argb.size() * 0.01));
+    EXPECT_LT(brightest, 400);
 }
 
 TEST(SphereDecal, FiveSymbolsAreClearlyDifferentShapes)

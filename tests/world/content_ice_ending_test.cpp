@@ -56,6 +56,8 @@ float Area(const Mesh& m)
 }
 
 struct IceEnding : ::testing::Test {
+    // A member, so that TearDown lets go of the loaded textures while their device lives.
+    GfxFixture gfx;
     char oldCwd[4096];
     void SetUp() override
     {
@@ -104,7 +106,6 @@ TEST_F(IceEnding, BreaksSmoothlyFromWholeToNothing)
 
 TEST_F(IceEnding, SeenFromThePlayCamera)
 {
-    GfxFixture gfx;
     ASSERT_TRUE(OpenGfxFixture(&gfx, kWidth, kHeight));
     GfxDevice* d = gfx.device;
     Assets.device = d;

@@ -4,7 +4,7 @@
 // the route, its markers and the chapter captions lie inside the map camera's picture,
 // clear of the window and the hint lines, and the trail floats above the chart; the
 // markers and buttons are pickable by the game's rule and the game's picker aimed at one
-// hits it.
+// hits it; the schools' light fish wears the small fish's skins as that fish does.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/mdl_writer.h"
 #include "support/content_files.h"
 #include "support/gfx_fixture.h"
 #include "support/world_reset.h"
@@ -160,7 +161,7 @@ TEST_F(MapContent, EverythingTheSceneAndTheMapNameLoadsThroughTheGamesReaders)
     }
     // The map's own models, and the fish that swim over it.
     for (const char* name : {"MapSelEffect", "MapButton", "MapWindow", "Tutor", "TutorWin", "CheckPoint",
-                             "FishButterflyOrange", "Krivetka", "FishOrangeGreen", "FishWhiteBlue", "FishSmall"}) {
+                             "FishButterflyOrange", "Krivetka", "FishOrangeGreen", "FishWhiteBlue", "FishSchool"}) {
         Model* model = LoadModel((std::string("Models\\Common\\") + name).c_str());
         ASSERT_NE(model, nullptr) << name;
         EXPECT_GT(model->triangleCount, 0u) << name;
@@ -414,6 +415,113 @@ TEST_F(MapContent, MarkersAndButtonsArePickedWhereThePlayerPoints)
                 EXPECT_FALSE(Hits(picker, aim, button, *other));
             }
         }
+    }
+}
+
+// The first frame of a common model as its file holds it.
+std::vector<MdlVertex> FirstFrame(const char* name, ModelFileContents* contents, std::vector<uint8_t>* bytes)
+{
+    const std::string path = std::string("Models\\Common\\") + name;
+    if (!ReadGameFile((path + ".mdl").c_str(), bytes) ||
+        !ParseModelFile(path.c_str(), bytes->data(), bytes->size(), contents) || !contents->hasMesh) {
+        ADD_FAILURE() << name << " does not parse";
+        return {};
+    }
+    std::vector<MdlVertex> vertices(contents->vertexCount);
+    std::memcpy(vertices.data(), contents->vertices, vertices.size() * sizeof(MdlVertex));
+    return vertices;
+}
+
+TEST_F(MapContent, TheSchoolsFishIsALightCutOfTheSmallFishInItsSkins)
+{
+    std::vector<uint8_t> smallBytes, schoolBytes;
+    ModelFileContents small, school;
+    const std::vector<MdlVertex> a = FirstFrame("FishSmall", &small, &smallBytes);
+    const std::vector<MdlVertex> b = FirstFrame("FishSchool", &school, &schoolBytes);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    // Hundreds swim over the map: a third of the small fish's triangles, as many frames.
+    EXPECT_LE(school.triangleCount, small.triangleCount / 3 + 1);
+    EXPECT_EQ(school.frameCount, small.frameCount);
+    EXPECT_STREQ(school.textureName, small.textureName);
+    // The same side view: its picture's u follows x and v follows y as on the small fish.
+    auto extent = [](const std::vector<MdlVertex>& v, float MdlVertex::*c, float* lo, float* hi) {
+        *lo = 1e9f;
+        *hi = -1e9f;
+        for (const MdlVertex& p : v) {
+            *lo = std::min(*lo, p.*c);
+            *hi = std::max(*hi, p.*c);
+        }
+    };
+    float x0, x1, y0, y1, u0, u1, v0, v1;
+    extent(a, &MdlVertex::x, &x0, &x1);
+    extent(a, &MdlVertex::y, &y0, &y1);
+    extent(a, &MdlVertex::u, &u0, &u1);
+    extent(a, &MdlVertex::v, &v0, &v1);
+    const float du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (y1 - y0);
+    for (const MdlVertex& p : b) {
+        EXPECT_NEAR(p.u, u0 + (p.x - x0) * du, 0.01f);
+        EXPECT_NEAR(p.v, v1 - (p.y - y0) * dv, 0.01f);
+    }
+    float sx0, sx1, sy0, sy1;
+    extent(b, &MdlVertex::x, &sx0, &sx1);
+    extent(b, &MdlVertex::y, &sy0, &sy1);
+    EXPECT_NEAR(sx1 - sx0, x1 - x0, 0.02f * (x1 - x0)) << "as long";
+    EXPECT_NEAR(sy1 - sy0, y1 - y0, 0.02f * (x1 - x0)) << "as tall";
+
+    // Both in each skin, side on at twice the size the map shows them, and at that size:
+    // each pair looks alike.
+    ApplyGameFixedStates(gfx.device);
+    GfxMaterial white = {};
+    white.diffuse = white.ambient = {1, 1, 1, 1};
+    GfxSetMaterial(gfx.device, white);
+    GfxSetVertexFormat(gfx.device, GFX_FVF_MESH);
+    const Mat4 camera = MatLookAtLH({0, 0, -500}, {0, 0, 0}, {0, 1, 0});
+    GfxSetTransform(gfx.device, GFX_VIEW, camera);
+    GfxSetTransform(gfx.device, GFX_PROJECTION, projection);
+    const uint32_t water = 0xFF0B4A66;
+    GfxClear(gfx.device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, water, 1);
+    GfxBeginScene(gfx.device);
+    const char* models[2] = {"Models\\Common\\FishSmall", "Models\\Common\\FishSchool"};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int skin = 0; skin < 5; ++skin) {
+            char texture[32];
+            std::snprintf(texture, sizeof texture, "FishSmall%d.dds", skin + 1);
+            GfxSetTexture(gfx.device, 0, LoadTexture(texture));
+            for (float size : {1.6f, 0.8f}) {
+                const float x = -200 + 100 * float(skin), y = (size > 1 ? 130 : 60) - 170 * float(kind);
+                DrawModel(gfx.device, MatMultiply(MatMultiply(MatScaling(size, size, size), MatRotationY(0.3f)),
+                                                  MatTranslation(x, y, 0)),
+                          LoadModel(models[kind]), 0, false);
+            }
+        }
+    GfxEndScene(gfx.device);
+    const std::vector<uint32_t> picture = ReadGfxPicture(gfx, "content_map_school_fish");
+    auto mean = [&](int skin, int kind, float* rgb) {
+        const float x = -200 + 100 * float(skin), y = 130 - 170 * float(kind);
+        float px0, py0, px1, py1;
+        Vec4 c0 = Vec3Transform({x - 45, y + 25, 0}, MatMultiply(camera, projection));
+        Vec4 c1 = Vec3Transform({x + 45, y - 25, 0}, MatMultiply(camera, projection));
+        px0 = (c0.x / c0.w * 0.5f + 0.5f) * kWidth, py0 = (0.5f - c0.y / c0.w * 0.5f) * kHeight;
+        px1 = (c1.x / c1.w * 0.5f + 0.5f) * kWidth, py1 = (0.5f - c1.y / c1.w * 0.5f) * kHeight;
+        long n = 0;
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        for (int py = int(py0); py < int(py1); ++py)
+            for (int px = int(px0); px < int(px1); ++px) {
+                uint32_t c = PixelAt(gfx, picture, px, py);
+                if (ColoursNear(c, water, 3)) continue;
+                ++n;
+                for (int k = 0; k < 3; ++k) rgb[k] += float((c >> (16 - 8 * k)) & 255);
+            }
+        for (int k = 0; k < 3; ++k) rgb[k] /= float(std::max(1L, n));
+        return n;
+    };
+    for (int skin = 0; skin < 5; ++skin) {
+        SCOPED_TRACE("FishSmall" + std::to_string(skin + 1));
+        float full[3], light[3];
+        const long nFull = mean(skin, 0, full), nLight = mean(skin, 1, light);
+        EXPECT_GT(nLight, nFull * 3 / 4) << "the light cut is about as big";
+        EXPECT_LT(std::hypot(full[0] - light[0], full[1] - light[1], full[2] - light[2]), 24.0f);
     }
 }
 

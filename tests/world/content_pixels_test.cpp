@@ -214,22 +214,22 @@ TEST_F(DevicePictures, LoadingScreenShowsTheSplashTheBarAndItsCaption)
         EXPECT_GT(Channel(filled, 8), Channel(filled, 16) + 60) << ColourText(filled);
         EXPECT_LT(std::abs(Channel(glass, 8) - 0x78), 70) << ColourText(glass);
         EXPECT_GT(Luma(filled), Luma(glass) + 40);
-        // The caption: cyan glyphs with gaps between them, on the unfilled half.
+        // The caption: deep blue glyphs with gaps between them, on the unfilled half.
         int x0, y0, x1, y1;
         Project({at.x + 2, at.y + 6, at.z - 5}, &x0, &y0);
         Project({at.x + 30, at.y - 6, at.z - 5}, &x1, &y1);
-        int cyan = 0, transitions = 0;
+        int dark = 0, transitions = 0;
         for (int y = y0; y <= y1; ++y) {
             bool previous = false;
             for (int x = x0; x <= x1; ++x) {
                 uint32_t p = PixelAt(gfx, picture, x, y);
-                bool ink = Channel(p, 16) < 90 && Channel(p, 8) > 200 && Channel(p, 0) > 200;
-                cyan += ink;
+                bool ink = Channel(p, 16) < 60 && Channel(p, 8) < 100 && Channel(p, 0) < 130;
+                dark += ink;
                 transitions += ink != previous && y == (y0 + y1) / 2;
                 previous = ink;
             }
         }
-        EXPECT_GT(cyan, 40);
+        EXPECT_GT(dark, 40);
         EXPECT_GE(transitions, 6) << "separate glyphs along the caption's middle row";
     }
     splashTexture = nullptr;

@@ -100,13 +100,21 @@ TEST_F(LoadingScreenTest, StartUpFrameShowsTheSplashOnTheLogoAndTheBar)
     EXPECT_EQ(CountDiffering(shown, done, 0, all / 2), 0);
     // 99, the most the bar ever shows, still draws it.
     EXPECT_GT(CountDiffering(frame(99, 1, nullptr), done, lowerThird, all), 300);
-    // The caption is drawn in cyan.
-    int cyan = 0;
+    // The caption stands out from the bright fill behind it: over a full bar its strokes
+    // are dark where the fill is light.
+    std::vector<uint32_t> full = frame(99, 0, "loading_frame_full");
+    auto brightest = [](uint32_t p) {
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r > g ? (r > b ? r : b) : (g > b ? g : b);
+    };
+    int dark = 0, light = 0;
     for (size_t i = lowerThird; i < all; i++) {
-        uint32_t p = noSplash[i];
-        cyan += ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) > 170 && (p & 0xFF) > 170;
+        if (ColoursNear(full[i], done[i], 4)) continue;  // not the bar
+        dark += brightest(full[i]) < 90;
+        light += brightest(full[i]) > 170;
     }
-    EXPECT_GT(cyan, 10);
+    EXPECT_GT(dark, 40);
+    EXPECT_GT(light, 10 * dark);
 }
 
 TEST_F(LoadingScreenTest, LevelLoadFrameShowsOnlyTheBarAndNothingForTheMenuScene)

@@ -47,11 +47,14 @@ void PutU32(std::vector<uint8_t>* bytes, size_t at, uint32_t v)
     for (int i = 0; i < 4; ++i) (*bytes)[at + i] = uint8_t(v >> (8 * i));
 }
 
+// The last file given to Parse; the parsed contents point into it until the next Parse.
+std::vector<uint8_t> parsedBytes;
+
 bool Parse(const char* path, const std::vector<uint8_t>& bytes, ModelFileContents* out)
 {
-    // An exactly sized copy, so a read past the end is a read past the allocation.
-    std::vector<uint8_t> exact(bytes);
-    return ParseModelFile(path, exact.data(), exact.size(), out);
+    // A fresh, exactly sized copy, so a read past the end is a read past the allocation.
+    parsedBytes = std::vector<uint8_t>(bytes);
+    return ParseModelFile(path, parsedBytes.data(), parsedBytes.size(), out);
 }
 
 // Offsets in the file.

@@ -10,6 +10,8 @@ bool GenerateModels(const std::string& root);
 bool GenerateSounds(const std::string& root);
 bool GenerateMusic(const std::string& root);
 bool GenerateLevelTable(const std::string& root);
+// Every level scene ("Levels\\Level01.a" ...) with its paths, models and textures.
+bool GenerateLevels(const std::string& root);
 // "Data\\icon.png" and "Data\\cursor.png", the game window's icon and mouse cursor.
 bool GenerateWindowPictures(const std::string& root);
 bool GenerateGui(const std::string& root);

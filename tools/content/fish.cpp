@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "content/content.h"
+#include "content/fish_forms.h"
 #include "content/shrimp.h"
 #include "lib/dds_writer.h"
 #include "lib/fish_body.h"
@@ -370,6 +371,8 @@ bool WriteFish(const std::string& folder, const char* name, const std::vector<Me
 }
 
 }  // namespace
+
+FishForm SmallFishForm() { return SmallForm(); }
 
 bool GenerateFish(const std::string& root)
 {

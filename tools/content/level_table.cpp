@@ -84,6 +84,73 @@ int ChapterFish(int chapter, FishPlan* out)
     }
 }
 
+// What a level's own scene changes in its chapter's sea life: the free fish that suit it
+// (the bubble fish stay the chapter's).
+void SceneFish(int number, LevelPlan* plan)
+{
+    auto replace = [&](int group, const FishPlan& fish) {
+        if (group < plan->fishCount) plan->fish[group] = fish;
+    };
+    auto add = [&](const FishPlan& fish) {
+        if (plan->fishCount < MaxPlannedFish) plan->fish[plan->fishCount++] = fish;
+    };
+    switch (number) {
+    case 2:  // Lucky Fish: butterfly fish gather round the bronze fish.
+        replace(2, Free("FishButterflyOrange", "FishButterflyOrange.dds", 6, 22, 27, BackLoners));
+        add(Free("FishButterflyOrange", "FishButterflyBlue.dds", 3, 22, 27, BackLoners));
+        break;
+    case 4:  // Shipwreck: a big school lives in the wreck.
+        replace(1, Free("FishSmall", "FishSmall2.dds", 20, 36, 46, BackSchool));
+        break;
+    case 5:  // Giant Crab: shrimps pick round the crab.
+        replace(2, Free("Krivetka", "Krivetka.dds", 4, 27, 36, BackLoners));
+        break;
+    case 11:  // Corals: the reef's colours.
+        replace(2, Free("FishButterflyOrange", "FishButterflyBlue.dds", 4, 22, 27, BackLoners));
+        add(Free("FishOrangeGreen", "FishOrangeGreen.dds", 3, 22, 27, BackLoners));
+        break;
+    case 12:  // Strange Jellyfish: the fish keep away from the jellies.
+        replace(1, Free("FishSmall", "FishSmall2.dds", 8, 36, 46, BackSchool));
+        replace(2, Free("Krivetka", "Krivetka.dds", 1, 27, 36, BackLoners));
+        break;
+    case 14:  // Underwater Port: schools under the piers.
+        replace(1, Free("FishSmall", "FishSmall4.dds", 22, 36, 46, BackSchool));
+        break;
+    case 15:  // Treasures.
+        replace(2, Free("FishOrangeGreen", "FishOrangeGreen.dds", 4, 22, 27, BackLoners));
+        break;
+    case 22:
+    case 23:  // Snails: slow white fish of the old city.
+        replace(2, Free("FishWhiteBlue", "FishWhiteBlue.dds", 3, 16, 21, BackLoners));
+        break;
+    case 33:  // Prisoner: a few fish looking in at the cage.
+        replace(2, Free("FishOrangeGreen", "FishOrangeGreen.dds", 2, 22, 27, BackLoners));
+        break;
+    case 43:  // Fearful Creatures: hardly a fish dares.
+        replace(1, Free("FishSmall", "FishSmall5.dds", 6, 36, 46, BackSchool));
+        replace(2, Free("Krivetka", "Krivetka.dds", 1, 27, 36, BackLoners));
+        break;
+    case 44:  // Fire!: the warm water keeps them off.
+        replace(1, Free("FishSmall", "FishSmall5.dds", 8, 36, 46, BackSchool));
+        break;
+    case 45:  // Hidden Place: a shoal hiding in the cave.
+        replace(1, Free("FishSmall", "FishSmall3.dds", 22, 36, 46, BackSchool));
+        break;
+    case 52:  // The King: his white court.
+        replace(2, Free("FishWhiteBlue", "FishWhiteBlue.dds", 4, 16, 21, BackLoners));
+        break;
+    case 54:  // Command Centre: the monster's deep, nearly empty.
+        replace(1, Free("FishSmall", "FishSmall1.dds", 6, 36, 46, BackSchool));
+        replace(2, Free("Krivetka", "Krivetka.dds", 1, 27, 36, BackLoners));
+        break;
+    case 81:  // The menu's clearing: plenty of life and nothing to catch.
+        add(Free("FishWhiteBlue", "FishWhiteBlue.dds", 2, 16, 21, BackLoners));
+        break;
+    default:
+        break;
+    }
+}
+
 int RoundTo(double value, int step) { return int(std::lround(value / step)) * step; }
 
 // d runs from 0 (the first level) to 1 (the last).
@@ -163,6 +230,7 @@ int MakeLevelPlans(LevelPlan* plans, int capacity)
             TuneLevel(std::min(1.0, 0.78 * base + 0.22 * within), &plan);
             plan.env = c + 1;
             plan.fishCount = ChapterFish(c + 1, plan.fish);
+            SceneFish(plan.number, &plan);
         }
     }
     if (count < capacity) {
@@ -175,6 +243,7 @@ int MakeLevelPlans(LevelPlan* plans, int capacity)
         TuneLevel(0.2, &menu);
         menu.env = (MenuLevel - 1) / 10 + 1;
         menu.fishCount = ChapterFish(0, menu.fish);
+        SceneFish(menu.number, &menu);
     }
     return count;
 }

@@ -231,8 +231,10 @@ bool WriteMiniScene(const std::string& path)
     const MapLayout& layout = GetMapLayout();
     const float identity[4] = {0, 0, 0, 1};
     std::vector<SceneObjectRecord> objects;
-    objects.push_back(Placed("MiniBack", "", "MiniBack", "MiniBack.dds", layout.backCentre, identity, 1));
+    // The chart before the backdrop: the map draws in file order, and the backdrop then
+    // only fills what the chart leaves uncovered.
     objects.push_back(Placed("MiniMap", "Env", "MiniMap", "MiniMap.dds", {0, 0, 0}, identity, 1));
+    objects.push_back(Placed("MiniBack", "", "MiniBack", "MiniBack.dds", layout.backCentre, identity, 1));
     int propNumber = 0;
     for (const MapProp& prop : layout.props) {
         char name[64];
@@ -297,6 +299,15 @@ V3 ChartPoint(const MapLayout& layout, float s, float t)
     static const MapCamera camera = MakeMapCamera();
     return PictureToScene(camera, layout.chartLeft + s * (layout.chartRight - layout.chartLeft),
                           layout.chartTop + t * (layout.chartBottom - layout.chartTop), kBankLevel);
+}
+
+void ChartParameters(const MapLayout& layout, V3 p, float* s, float* t)
+{
+    static const MapCamera camera = MakeMapCamera();
+    float px, py, depth;
+    ProjectToPicture(camera, {p.x, kBankLevel, p.z}, &px, &py, &depth);
+    *s = (px - layout.chartLeft) / (layout.chartRight - layout.chartLeft);
+    *t = (py - layout.chartTop) / (layout.chartBottom - layout.chartTop);
 }
 
 V3 PictureToScene(const MapCamera& c, float px, float py, float sceneY)

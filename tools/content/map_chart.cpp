@@ -216,7 +216,7 @@ float ChartFloorHeight(const MapLayout& layout, float x, float z) { return Sampl
 Mesh MakeChartMesh(const MapLayout& layout)
 {
     // A grid even in the map's picture: rows and columns of the chart's parametrisation.
-    const int cellsS = 168, cellsT = 112;
+    const int cellsS = 88, cellsT = 56;
     Mesh mesh;
     for (int j = 0; j <= cellsT; ++j)
         for (int i = 0; i <= cellsS; ++i) {
@@ -225,6 +225,22 @@ Mesh MakeChartMesh(const MapLayout& layout)
             PushVertex(mesh, {p.x, ChartHeight(layout, p.x, p.z), p.z}, {0, 1, 0}, s, t);
         }
     const int row = cellsS + 1;
+    // The grid is coarse for the markers' pads: the vertex nearest each marker moves to
+    // its foot, so that every marker stands on the chart.
+    for (int w = 0; w < kMapWaypoints; ++w) {
+        if (!layout.hasLevel[w]) continue;
+        const V3& p = layout.waypoint[w];
+        float s, t;
+        ChartParameters(layout, p, &s, &t);
+        const int i = std::clamp(int(std::lround(s * float(cellsS))), 0, cellsS);
+        const int j = std::clamp(int(std::lround(t * float(cellsT))), 0, cellsT);
+        MdlVertex& v = mesh.vertices[size_t(j * row + i)];
+        v.x = p.x;
+        v.y = ChartHeight(layout, p.x, p.z);
+        v.z = p.z;
+        v.u = s;
+        v.v = t;
+    }
     for (int j = 0; j < cellsT; ++j)
         for (int i = 0; i < cellsS; ++i) {
             uint16_t a = uint16_t(j * row + i), b = uint16_t(a + 1), c = uint16_t(a + row), d = uint16_t(c + 1);
@@ -366,7 +382,7 @@ Image MakeChartTexture(const MapLayout& layout, int size)
 
 Mesh MakeBackdropMesh(const MapLayout& layout)
 {
-    Mesh sphere = MakeSphere(layout.backRadius, 48, 24);
+    Mesh sphere = MakeSphere(layout.backRadius, 24, 12);
     // Seen from inside: turn every triangle and normal around.
     for (size_t i = 0; i + 2 < sphere.indices.size(); i += 3) std::swap(sphere.indices[i + 1], sphere.indices[i + 2]);
     for (MdlVertex& v : sphere.vertices) {

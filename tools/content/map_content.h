@@ -71,6 +71,8 @@ float ChartHeight(const MapLayout& layout, float x, float z);
 // The chart's parametrisation: (s, t) in 0..1 over its picture rectangle, to a scene point
 // on the route's level (its y is that level).
 V3 ChartPoint(const MapLayout& layout, float s, float t);
+// The (s, t) of the chart point on the route's level under a scene point.
+void ChartParameters(const MapLayout& layout, V3 scenePoint, float* s, float* t);
 // The same without the markers' pads: where a marker's foot goes.
 float ChartFloorHeight(const MapLayout& layout, float x, float z);
 Mesh MakeChartMesh(const MapLayout& layout);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "content/fish_forms.h"
 #include "content/map_content.h"
 #include "lib/content_output.h"
 #include "lib/outline_builder.h"
@@ -46,22 +47,39 @@ Mesh MakePanel(float x0, float y0, float x1, float y1, float z, int cellsX, int 
     return mesh;
 }
 
-// The waypoint marker: a map pin, its round head on a cone that stands on the chart.
+// The waypoint marker: a map pin, its round head on a cone that stands on the chart, and
+// a flat ring round its foot. Forty-six of them stand on the chart at once, so it is
+// kept light: ten sides round, smooth normals do the rest.
 Mesh MakeMarker()
 {
     const float headY = 8, radius = 3;
+    const int slices = 10;
     std::vector<ProfilePoint> profile;
     // The head from its top round to where the cone's side touches it.
     const float touch = kPi - std::acos(radius / headY);
-    const int steps = 10;
+    const int steps = 5;
     for (int i = 0; i <= steps; ++i) {
         float a = touch * float(i) / float(steps);
         profile.push_back({i == 0 ? 0 : radius * std::sin(a), headY + radius * std::cos(a)});
     }
     profile.push_back({0, 0});
-    Mesh pin = MakeLathe(profile, 24);
-    // A ring round its foot, lying on the chart.
-    AppendMesh(pin, MakeTorus(2.6f, 0.45f, 24, 6), {{1, 1, 1}, {0, 1, 0}, 0, {0, 0.45f, 0}});
+    Mesh pin = MakeLathe(profile, slices);
+    // The ring lies just above the chart, facing up.
+    const float inner = 2.1f, outer = 3.1f, y = 0.25f;
+    const uint16_t first = uint16_t(pin.vertices.size());
+    for (int i = 0; i <= slices; ++i) {
+        float a = 2 * kPi * float(i) / float(slices);
+        float c = std::cos(a), s = std::sin(a);
+        // Normals leaning in at the inner edge and out at the outer one shade it round.
+        PushVertex(pin, {inner * c, y, inner * s}, {-0.6f * c, 0.8f, -0.6f * s}, 0.5f + 0.3f * c, 0.5f - 0.3f * s);
+        PushVertex(pin, {outer * c, y, outer * s}, {0.6f * c, 0.8f, 0.6f * s}, 0.5f + 0.5f * c, 0.5f - 0.5f * s);
+    }
+    // Round from +x towards +z turns negatively about +y, as the ripple's rim.
+    for (int i = 0; i < slices; ++i) {
+        uint16_t a = uint16_t(first + 2 * i), b = uint16_t(a + 1), c = uint16_t(a + 2), d = uint16_t(a + 3);
+        PushTriangle(pin, a, c, b);
+        PushTriangle(pin, b, c, d);
+    }
     return pin;
 }
 
@@ -86,8 +104,8 @@ Mesh MakeRippleDisc()
 // (the edges take the picture's rim).
 Mesh MakeButton()
 {
-    Mesh slab = MakeBevelledSlab(MakeRoundedRect(kButtonCx, kButtonCy, kButtonHalfW, kButtonHalfH, kButtonHalfH, 12),
-                                 1.5f, 1.2f, 4);
+    Mesh slab = MakeBevelledSlab(MakeRoundedRect(kButtonCx, kButtonCy, kButtonHalfW, kButtonHalfH, kButtonHalfH, 7),
+                                 1.5f, 1.2f, 2);
     MapPlanar(slab, kButtonCx - kButtonHalfW, kButtonCy - kButtonHalfH, kButtonCx + kButtonHalfW, kButtonCy + kButtonHalfH,
               PixelRect(int(kButtonArt.x0), int(kButtonArt.y0), int(kButtonArt.x1 - kButtonArt.x0),
                         int(kButtonArt.y1 - kButtonArt.y0), 1024, 1024));
@@ -134,14 +152,14 @@ PartTransform At(float x, float y, float z, float angle = 0, V3 axis = {0, 1, 0}
 Mesh MakeLighthouse()
 {
     Mesh m;
-    AppendMesh(m, Painted(Frustum(3.2f, 3.4f, 1.2f, 20), kStone), At(0, -0.6f, 0));
+    AppendMesh(m, Painted(Frustum(3.2f, 3.4f, 1.2f, 10), kStone), At(0, -0.6f, 0));
     for (int band = 0; band < 4; ++band) {
         float y0 = 0.6f + 2.2f * float(band), r0 = 2.3f - 0.22f * float(band);
-        AppendMesh(m, Painted(Frustum(r0, r0 - 0.22f, 2.2f, 20), band % 2 ? kRed : kCream), At(0, y0, 0));
+        AppendMesh(m, Painted(Frustum(r0, r0 - 0.22f, 2.2f, 10), band % 2 ? kRed : kCream), At(0, y0, 0));
     }
-    AppendMesh(m, Painted(MakeCylinder(1.7f, 0.7f, 16, true), kGold), At(0, 10.1f, 0));
-    AppendMesh(m, Painted(Frustum(2.2f, 2.2f, 0.4f, 20), kMetal), At(0, 9.2f, 0));
-    AppendMesh(m, Painted(Cone(1.9f, 1.8f, 16), kRed), At(0, 10.8f, 0));
+    AppendMesh(m, Painted(MakeCylinder(1.7f, 0.7f, 8, true), kGold), At(0, 10.1f, 0));
+    AppendMesh(m, Painted(Frustum(2.2f, 2.2f, 0.4f, 10), kMetal), At(0, 9.2f, 0));
+    AppendMesh(m, Painted(Cone(1.9f, 1.8f, 8), kRed), At(0, 10.8f, 0));
     return m;
 }
 
@@ -149,11 +167,11 @@ Mesh MakeWreck()
 {
     Mesh m;
     // The hull: a long half-sunk shell heeled over, a mast broken off beside it.
-    Mesh hull = Painted(MakeSphere(1, 28, 14), kDarkWood);
+    Mesh hull = Painted(MakeSphere(1, 14, 7), kDarkWood);
     AppendMesh(m, hull, At(0, 0.2f, 0, 0.35f, {1, 0, 0}, {8.5f, 2.6f, 3.2f}));
     AppendMesh(m, Painted(MakeBox({6.5f, 0.25f, 2.2f}), kLightWood), At(0.5f, 1.9f, 0.5f, 0.35f, {1, 0, 0}));
-    AppendMesh(m, Painted(MakeCylinder(0.35f, 3.6f, 10, true), kLightWood), At(1.5f, 5, -0.8f, 0.35f, {1, 0, 0}));
-    AppendMesh(m, Painted(MakeCylinder(0.3f, 2.4f, 10, true), kLightWood), At(-5, 1.4f, 3.2f, 1.35f, {1, 0, 0.3f}));
+    AppendMesh(m, Painted(MakeCylinder(0.35f, 3.6f, 5, true), kLightWood), At(1.5f, 5, -0.8f, 0.35f, {1, 0, 0}));
+    AppendMesh(m, Painted(MakeCylinder(0.3f, 2.4f, 5, true), kLightWood), At(-5, 1.4f, 3.2f, 1.35f, {1, 0, 0.3f}));
     AppendMesh(m, Painted(MakeBox({0.2f, 2.2f, 1.6f}), kCream), At(1.5f, 6.2f, -1.2f, 0.35f, {1, 0, 0}));
     return m;
 }
@@ -166,32 +184,32 @@ Mesh MakeCoral()
         float a = 2 * kPi * float(i) / 7.0f + 0.4f * float(i % 2);
         float tilt = 0.35f + 0.25f * float(i % 3) / 2.0f;
         float length = 3.2f + 1.3f * float((i * 5) % 3);
-        Mesh branch = Painted(MakeCapsule(0.55f, length / 2, 8, 3), i % 2 ? kCoralOrange : kCoralPink);
+        Mesh branch = Painted(MakeCapsule(0.55f, length / 2, 5, 1), i % 2 ? kCoralOrange : kCoralPink);
         PartTransform t = At(std::cos(a) * 0.8f, length / 2 + 0.2f, std::sin(a) * 0.8f, tilt, {std::sin(a), 0, -std::cos(a)});
         AppendMesh(m, branch, t);
-        Mesh tip = Painted(MakeSphere(0.8f, 8, 5), kCoralPink);
+        Mesh tip = Painted(MakeSphere(0.8f, 6, 3), kCoralPink);
         V3 top = TransformPoint(t, {0, length / 2 + 0.4f, 0});
         AppendMesh(m, tip, At(top.x, top.y, top.z));
     }
-    AppendMesh(m, Painted(MakeSphere(1.6f, 14, 8), kCoralOrange), At(0, 0.3f, 0, 0, {0, 1, 0}, {1.4f, 0.6f, 1.4f}));
+    AppendMesh(m, Painted(MakeSphere(1.6f, 8, 4), kCoralOrange), At(0, 0.3f, 0, 0, {0, 1, 0}, {1.4f, 0.6f, 1.4f}));
     return m;
 }
 
 Mesh MakeColumns()
 {
     Mesh m;
-    AppendMesh(m, Painted(Frustum(7.5f, 7.0f, 1.2f, 32), kMarble), At(0, -0.4f, 0));
-    AppendMesh(m, Painted(Frustum(6.2f, 5.8f, 0.8f, 32), kStone), At(0, 0.8f, 0));
+    AppendMesh(m, Painted(Frustum(7.5f, 7.0f, 1.2f, 16), kMarble), At(0, -0.4f, 0));
+    AppendMesh(m, Painted(Frustum(6.2f, 5.8f, 0.8f, 16), kStone), At(0, 0.8f, 0));
     const int count = 8;
     for (int i = 0; i < count; ++i) {
         float a = 2 * kPi * float(i) / float(count);
         float height = (i == 2 || i == 5) ? 2.5f : (i == 6 ? 4.5f : 7.0f);
-        AppendMesh(m, Painted(MakeCylinder(0.7f, height / 2, 12, true), kMarble),
+        AppendMesh(m, Painted(MakeCylinder(0.7f, height / 2, 6, true), kMarble),
                    At(5 * std::cos(a), 1.6f + height / 2, 5 * std::sin(a)));
         if (height > 6) AppendMesh(m, Painted(MakeBox({1.0f, 0.3f, 1.0f}), kStone), At(5 * std::cos(a), 1.6f + height + 0.3f, 5 * std::sin(a), -a));
     }
     // A fallen drum in the middle.
-    AppendMesh(m, Painted(MakeCylinder(0.7f, 1.8f, 12, true), kMarble), At(0.5f, 2.3f, 0.3f, kPi / 2, {0.3f, 0, 1}));
+    AppendMesh(m, Painted(MakeCylinder(0.7f, 1.8f, 6, true), kMarble), At(0.5f, 2.3f, 0.3f, kPi / 2, {0.3f, 0, 1}));
     return m;
 }
 
@@ -216,8 +234,8 @@ Mesh MakeCastle()
     const float corner = 5.2f;
     for (int i = 0; i < 4; ++i) {
         float x = (i % 2 ? 1 : -1) * corner, z = (i / 2 ? 1 : -1) * corner;
-        AppendMesh(m, Painted(MakeCylinder(1.5f, 3.5f, 14, true), kCastleStone), At(x, 4.5f, z));
-        AppendMesh(m, Painted(Cone(2.0f, 2.8f, 14), kBasalt), At(x, 8.0f, z));
+        AppendMesh(m, Painted(MakeCylinder(1.5f, 3.5f, 8, true), kCastleStone), At(x, 4.5f, z));
+        AppendMesh(m, Painted(Cone(2.0f, 2.8f, 8), kBasalt), At(x, 8.0f, z));
         // A glowing window on the side towards the camera.
         AppendMesh(m, Painted(MakeBox({0.35f, 0.6f, 0.2f}), kEmber), At(x, 5.5f, z - 1.45f));
     }
@@ -251,6 +269,32 @@ Mesh MakeIce()
         AppendMesh(m, Painted(Cone(s.radius, s.height, 6), s.colour),
                    At(s.x, 0.4f, s.z, s.tilt, {std::cos(s.turn), 0, std::sin(s.turn)}));
     return m;
+}
+
+// The schools over the chart: hundreds of small fish at once, each some twenty pixels
+// long, so a light cut of the small reef fish that wears its skins. Its side view spans
+// the same box as the full fish's (nose, tail tips, the tops of the fins), so the skins
+// land where they should: four sides round, four rings, fins of one or two quads.
+FishForm SchoolForm()
+{
+    const FishForm full = SmallFishForm();
+    FishForm f = full;
+    f.ringSides = 4;
+    f.body.clear();
+    for (const BodyStation& s : full.body)
+        if (s.x == 0.50f || s.x == 0.36f || s.x == 0.22f || s.x == -0.08f || s.x == -0.30f) f.body.push_back(s);
+    auto back = [&](float x, bool top) {
+        float t, b;
+        FishBodyAt(full, x, &t, &b);
+        const float inset = 0.12f * (t - b);
+        return P2{x, top ? t - inset : b + inset};
+    };
+    f.fins.clear();
+    f.fins.push_back({{back(0.08f, true), back(-0.2f, true)}, {{0.06f, 0.22f}, {-0.215f, 0.09f}}});
+    f.fins.push_back({{back(-0.08f, false), back(-0.2f, false)}, {{-0.09f, -0.17f}, {-0.215f, -0.07f}}});
+    f.fins.push_back({{{-0.285f, 0.04f}, {-0.285f, 0.004f}, {-0.285f, -0.032f}},
+                      {{-0.50f, 0.175f}, {-0.40f, 0.005f}, {-0.50f, -0.16f}}});
+    return f;
 }
 
 }  // namespace
@@ -294,5 +338,6 @@ bool WriteMapModels(const std::string& folder)
     ok = ok && WriteCheckedModel(folder, "MiniPyramid", {MakePyramid()}, "MiniProps.dds");
     ok = ok && WriteCheckedModel(folder, "MiniCastle", {MakeCastle()}, "MiniProps.dds");
     ok = ok && WriteCheckedModel(folder, "MiniIce", {MakeIce()}, "MiniProps.dds");
+    ok = ok && WriteCheckedModel(folder, "FishSchool", MakeFishFrames(SchoolForm(), 60), "FishSmall1.dds");
     return ok;
 }

@@ -146,11 +146,13 @@ Image MakeCausticFrame(int size, int frame, int frameCount, uint32_t seed)
             float f1, f2, g1, g2;
             WorleyDistances(gridA, (u + wx) * cellsA, (v + wy) * cellsA, &f1, &f2);
             WorleyDistances(gridB, (u - wy) * cellsB, (v + wx) * cellsB, &g1, &g2);
-            // Bright where two cells meet: the edge width is in cell units.
-            float lineA = std::exp(-(f2 - f1) * (f2 - f1) / 0.0035f);
-            float lineB = std::exp(-(g2 - g1) * (g2 - g1) / 0.005f);
+            // Bright where two cells meet: the edge width is in cell units. The light is
+            // added onto lit floors and scenery, so it stays thin and well below white:
+            // at full strength it drowned the balls and the scenery's own shading.
+            float lineA = std::exp(-(f2 - f1) * (f2 - f1) / 0.0016f);
+            float lineB = std::exp(-(g2 - g1) * (g2 - g1) / 0.0024f);
             float light = std::clamp(lineA * 0.85f + lineB * 0.5f + lineA * lineB * 0.6f, 0.0f, 1.0f);
-            light = std::pow(light, 1.3f);
+            light = 0.45f * std::pow(light, 1.3f);
             PixelAt(image, x, y) = PackArgb({light * 0.80f, light * 0.95f, light, 1});
         }
     return image;
