@@ -286,6 +286,10 @@ void GfxOfferSoftwareAnisotropy(bool offer);
 // and makes the next `failingResets` resets fail.
 void GfxForceDeviceState(GfxDevice* device, GfxResult state);
 void GfxForceResetFailures(GfxDevice* device, int failingResets);
+// Seam for programs that play the game by themselves: while set, clears, draws and
+// presents hand nothing to OpenGL (and count nothing), so that frames cost only the
+// game's own work. States, buffers, textures and device loss behave as always.
+void GfxSkipDrawing(GfxDevice* device, bool skip);
 
 // Samples per pixel the device really draws with: 0 when the driver offered none.
 int GfxGetMultisampleSamples(GfxDevice* device);

@@ -231,6 +231,7 @@ GfxResult GfxDrawPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t startV
     if (!PrimitiveShape(type, primitiveCount, &mode, &count)) return GFX_FAIL;
     uint64_t end = ((uint64_t)startVertex + count) * device->stride;
     if (end > device->stream->bytes) return GFX_FAIL;
+    if (device->skipDrawing) return GFX_OK;
     GfxUploadPendingBuffers(device, device->stream, nullptr);
     GfxFlushStates(device);
     glDrawArrays(mode, (GLint)startVertex, (GLsizei)count);
@@ -255,6 +256,7 @@ GfxResult GfxDrawIndexedPrimitive(GfxDevice* device, GfxPrimitive type, uint32_t
     // No index written so far may reach past the vertices.
     uint64_t lastVertex = (uint64_t)device->baseVertex + device->indices->maxIndex + 1;
     if (lastVertex * device->stride > device->stream->bytes) return GFX_FAIL;
+    if (device->skipDrawing) return GFX_OK;
     GfxUploadPendingBuffers(device, device->stream, device->indices);
     GfxFlushStates(device);
     if (device->elementBuffer != device->indices->id) {

@@ -283,6 +283,11 @@ void GfxForceResetFailures(GfxDevice* device, int failingResets)
     if (device) device->failingResets = failingResets > 0 ? failingResets : 0;
 }
 
+void GfxSkipDrawing(GfxDevice* device, bool skip)
+{
+    if (device) device->skipDrawing = skip;
+}
+
 int GfxGetMultisampleSamples(GfxDevice* device) { return device ? device->samples : 0; }
 
 int GfxCountResetSensitiveObjects(GfxDevice* device)
@@ -309,6 +314,7 @@ void GfxApplyViewport(GfxDevice* device, int width, int height)
 GfxResult GfxClear(GfxDevice* device, uint32_t flags, uint32_t argb, float z)
 {
     if (!device) return GFX_FAIL;
+    if (device->skipDrawing) return GFX_OK;
     GLbitfield mask = 0;
     if (flags & GFX_CLEAR_TARGET) {
         GLfloat c[4];
@@ -337,6 +343,7 @@ GfxResult GfxPresent(GfxDevice* device)
     if (!device) return GFX_FAIL;
     GfxResult state = GfxTestCooperativeLevel(device);
     if (state == GFX_DEVICE_LOST || state == GFX_DEVICE_NOT_RESET) return GFX_DEVICE_LOST;
+    if (device->skipDrawing) return GFX_OK;
     if (device->frameFbo) {
         if (device->samples) ResolveFrame(device);
         int w = 0, h = 0;

@@ -117,6 +117,7 @@ struct GfxDevice {
     GfxResult forcedState;
     int failingResets;
     int resetSensitiveObjects;  // dynamic buffers and render targets alive
+    bool skipDrawing;           // see GfxSkipDrawing
 
     // The game's state, as last set.
     uint32_t renderState[kGfxRenderStates];

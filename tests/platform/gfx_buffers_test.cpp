@@ -186,3 +186,41 @@ TEST_F(GfxBufferTest, EveryWriteBeforeADrawReachesItWhateverItsRange)
     GfxReleaseIndexBuffer(ib);
     GfxReleaseVertexBuffer(vb);
 }
+
+TEST_F(GfxBufferTest, SkippedDrawingLeavesThePictureAndCountsNothingUntilItIsBack)
+{
+    GfxDevice* d = gfx.device;
+    GfxVertexBuffer* vb = GfxCreateVertexBuffer(d, 4 * sizeof(GfxColouredVertex), GFX_USAGE_DYNAMIC, GFX_FVF_COLOURED);
+    ASSERT_NE(vb, nullptr);
+    GfxSetVertexFormat(d, GFX_FVF_COLOURED);
+    GfxSetStreamSource(d, vb, sizeof(GfxColouredVertex));
+    auto drawQuad = [&](uint32_t colour) {
+        auto* v = static_cast<GfxColouredVertex*>(GfxLockVertexBuffer(vb, 0, 0, GFX_LOCK_DISCARD));
+        ASSERT_NE(v, nullptr);
+        v[0] = {-10, 10, 0, colour, 0, 0};
+        v[1] = {-10, -10, 0, colour, 0, 1};
+        v[2] = {10, 10, 0, colour, 1, 0};
+        v[3] = {10, -10, 0, colour, 1, 1};
+        GfxUnlockVertexBuffer(vb);
+        EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_STRIP, 0, 2), GFX_OK);
+    };
+    drawQuad(0xFFFF0000);
+
+    GfxSkipDrawing(d, true);
+    GfxResetStats(d);
+    EXPECT_EQ(GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF0000FF, 1.0f), GFX_OK);
+    drawQuad(0xFF00FF00);
+    // A draw that is wrong still fails: the checks run before the skip.
+    EXPECT_EQ(GfxDrawPrimitive(d, GFX_TRIANGLE_STRIP, 0, 9), GFX_FAIL);
+    EXPECT_EQ(GfxGetStats(d).draws, 0u);
+    EXPECT_EQ(GfxGetStats(d).triangles, 0u);
+    GfxSkipDrawing(d, false);
+    std::vector<uint32_t> kept = ReadGfxPicture(gfx, nullptr);
+    EXPECT_EQ(ColourText(PixelAt(gfx, kept, 16, 16)), ColourText(0xFFFF0000));
+
+    drawQuad(0xFF00FF00);
+    EXPECT_EQ(GfxGetStats(d).draws, 1u);
+    std::vector<uint32_t> drawn = ReadGfxPicture(gfx, nullptr);
+    EXPECT_EQ(ColourText(PixelAt(gfx, drawn, 16, 16)), ColourText(0xFF00FF00));
+    GfxReleaseVertexBuffer(vb);
+}
