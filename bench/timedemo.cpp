@@ -16,9 +16,12 @@
 // warm-up frames first let the driver compile its code for the states the level uses.
 // When the level ends before the frames are done, the player enters it again.
 //
-// ABYSSARA_ALLOC_TRACE=N prints the call stacks of the first N allocations counted.
+// ABYSSARA_ALLOC_TRACE=N prints the call stacks of the first N allocations counted as the
+// game's (with ABYSSARA_ALLOC_TRACE_DRIVER set, of the driver's as well).
 #include <errno.h>
 #include <execinfo.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -52,21 +55,99 @@ extern char __executable_start, etext;  // this program's code, the game's inclu
 namespace {
 
 // Counting is on only inside the game's frames of play, and only on the thread that runs
-// them: the driver's rasteriser threads and the sound device work for themselves.
+// them: the driver's rasteriser threads and the sound device work for themselves. The
+// OpenGL driver (Mesa's software rasteriser and the compiler it builds its code with)
+// allocates for itself in every draw; what it does there is its own business, so its
+// calls are counted apart. Everything else, the game's own code, the C and C++ runtimes,
+// SDL, OpenAL and the rest, counts as the game's.
 std::atomic<bool> counting{false};
 pthread_t countedThread;
-uint64_t newCount = 0, mallocCount = 0, gameCallerCount = 0;
+uint64_t newCount = 0, mallocCount = 0, driverCount = 0, programCount = 0;
 int tracesLeft = 0;
+bool traceDriver = false;
 thread_local bool inCounter = false;
+
+struct CodeRange {
+    uintptr_t from, to;
+};
+CodeRange driverCode[16], runtimeCode[24];
+int driverRanges = 0, runtimeRanges = 0;
+
+bool InRanges(const void* caller, const CodeRange* ranges, int count)
+{
+    const uintptr_t at = uintptr_t(caller);
+    for (int i = 0; i < count; ++i)
+        if (at >= ranges[i].from && at < ranges[i].to) return true;
+    return false;
+}
+
+bool InProgram(const void* at)
+{
+    return at >= (const void*)&__executable_start && at < (const void*)&etext;
+}
+
+// The C and C++ runtimes and the small libraries everyone calls (unwinding, compression,
+// XML), and the copies of the C++ library's templates in this program that the C++
+// library itself calls: an allocation there belongs to whoever called them.
+bool InRuntime(const void* at)
+{
+    if (InRanges(at, runtimeCode, runtimeRanges)) return true;
+    if (!InProgram(at)) return false;
+    Dl_info info;
+    if (!dladdr(at, &info) || !info.dli_sname) return false;
+    const char* name = info.dli_sname;
+    return std::strncmp(name, "_ZNSt", 5) == 0 || std::strncmp(name, "_ZNKSt", 6) == 0 ||
+           std::strncmp(name, "_ZSt", 4) == 0 || std::strncmp(name, "_ZN9__gnu_cxx", 13) == 0;
+}
+
+// Whose allocation it is, from the code that called the allocator: the driver's when the
+// first caller outside the runtime is the driver.
+bool InDriver(const void* caller)
+{
+    if (!InRuntime(caller)) return InRanges(caller, driverCode, driverRanges);
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    int i = 0;
+    while (i < n && frames[i] != caller) ++i;
+    while (i < n && InRuntime(frames[i])) ++i;
+    return i < n && InRanges(frames[i], driverCode, driverRanges);
+}
+
+// The executable segments of the driver's libraries, once the device has loaded them,
+// and of the C and C++ runtimes.
+void FindDriverCode()
+{
+    driverRanges = runtimeRanges = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name ? info->dlpi_name : "";
+            const bool driver = std::strstr(name, "/dri/") || std::strstr(name, "libLLVM") ||
+                                std::strstr(name, "libgallium") || std::strstr(name, "libglapi");
+            const bool runtime = std::strstr(name, "/libc.so") || std::strstr(name, "/libstdc++.so") ||
+                                 std::strstr(name, "/libgcc_s.so") || std::strstr(name, "/libzstd.so") ||
+                                 std::strstr(name, "/libz.so") || std::strstr(name, "/libexpat.so");
+            CodeRange* ranges = driver ? driverCode : runtimeCode;
+            int* count = driver ? &driverRanges : &runtimeRanges;
+            for (int i = 0; (driver || runtime) && i < info->dlpi_phnum && *count < (driver ? 16 : 24); ++i) {
+                const ElfW(Phdr)& h = info->dlpi_phdr[i];
+                if (h.p_type != PT_LOAD || !(h.p_flags & PF_X)) continue;
+                ranges[(*count)++] = {info->dlpi_addr + h.p_vaddr, info->dlpi_addr + h.p_vaddr + h.p_memsz};
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 void Count(const void* caller, bool viaNew)
 {
     if (!counting.load(std::memory_order_relaxed) || inCounter) return;
     if (!pthread_equal(pthread_self(), countedThread)) return;
     inCounter = true;
-    ++(viaNew ? newCount : mallocCount);
-    if (caller >= &__executable_start && caller < &etext) ++gameCallerCount;
-    if (tracesLeft > 0) {
+    const bool driver = InDriver(caller);
+    if (driver) ++driverCount;
+    else ++(viaNew ? newCount : mallocCount);
+    if (caller >= &__executable_start && caller < &etext) ++programCount;
+    if (tracesLeft > 0 && (!driver || traceDriver)) {
         --tracesLeft;
         void* frames[32];
         const int n = backtrace(frames, 32);
@@ -307,6 +388,7 @@ int main(int argc, char** argv)
     }
     countedThread = pthread_self();
     if (const char* trace = getenv("ABYSSARA_ALLOC_TRACE")) tracesLeft = std::atoi(trace);
+    traceDriver = getenv("ABYSSARA_ALLOC_TRACE_DRIVER") != nullptr;
     if (tracesLeft > 0) {
         // The first call loads the unwinder, which allocates.
         void* frames[4];
@@ -328,7 +410,7 @@ int main(int argc, char** argv)
     totals.frameMs.reserve(size_t(options.frames));
     int entries = 0, played = 0, warm = 0;
     double wallSeconds = 0;
-    const uint64_t newBefore = newCount, mallocBefore = mallocCount, gameBefore = gameCallerCount;
+    FindDriverCode();
     while (int(totals.frameMs.size()) < options.frames) {
         if (gameState != Playing || played == 0) {
             if (entries == 8 || !AutoplayEnterLevel(options.level)) {
@@ -350,7 +432,7 @@ int main(int argc, char** argv)
         if (!goesOn) played = 0;
     }
     const double frames = double(totals.frameMs.size());
-    const uint64_t allocations = (newCount - newBefore) + (mallocCount - mallocBefore);
+    const uint64_t allocations = newCount + mallocCount;
 
     std::vector<uint32_t> picture = HarnessPicture(&width, &height);
     const uint64_t hash = PictureHash(picture);
@@ -368,9 +450,10 @@ int main(int argc, char** argv)
     std::printf("with the player and the harness: %.1f frames per second\n", frames / wallSeconds);
     std::printf("per frame: %.1f draws, %.1f state changes, %.0f triangles\n", totals.draws / frames,
                 totals.stateChanges / frames, totals.triangles / frames);
-    std::printf("allocations: %llu by operator new, %llu by malloc, %llu of them called from the game's code\n",
-                (unsigned long long)(newCount - newBefore), (unsigned long long)(mallocCount - mallocBefore),
-                (unsigned long long)(gameCallerCount - gameBefore));
+    std::printf("allocations: the game %llu by operator new and %llu by malloc (%llu from its own code), "
+                "the OpenGL driver %llu (%.1f a frame)\n",
+                (unsigned long long)newCount, (unsigned long long)mallocCount, (unsigned long long)programCount,
+                (unsigned long long)driverCount, double(driverCount) / frames);
     std::printf("final picture %dx%d hash %016llx\n", width, height, (unsigned long long)hash);
     std::printf("timedemo: frames %d fps %.1f p50 %.1f ms p90 %.1f ms p99 %.1f ms allocs/frame %.3g\n",
                 int(frames), fps, Percentile(sorted, 0.50), Percentile(sorted, 0.90), Percentile(sorted, 0.99),
