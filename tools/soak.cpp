@@ -37,6 +37,8 @@
 #include "ui/gui.h"
 #include "ui/map_screen.h"
 #include "world/game_state.h"
+#include "world/scene.h"
+#include "app/level_flow.h"
 #include "world/model_file.h"
 
 // Every complete save of the settings file, counted on its way through the linker's
@@ -121,6 +123,49 @@ bool MapAtRest()
     return gameState == MapScreen && mapView.showing && mapView.openRate > 0 && mapView.openAmount >= 0.99f;
 }
 
+// The pointer glides there over a few frames, as a hand moves it (the menus' cursor takes
+// no sudden jumps), and the left button clicks.
+void ClickAt(int x, int y)
+{
+    const int fromX = HarnessPointerX(), fromY = HarnessPointerY();
+    constexpr int Moves = 6;
+    for (int i = 1; i <= Moves; ++i) {
+        HarnessMoveTo(fromX + (x - fromX) * i / Moves, fromY + (y - fromY) * i / Moves);
+        Step();
+    }
+    HarnessButton(SDL_BUTTON_LEFT, true);
+    Step();
+    Step();
+    HarnessButton(SDL_BUTTON_LEFT, false);
+    Step();
+}
+
+bool ClickWorldPoint(Vec3 world)
+{
+    int x = 0, y = 0;
+    if (!HarnessScreenPoint(world, &x, &y)) return false;
+    ClickAt(x, y);
+    return true;
+}
+
+Vec3 BoxMiddle(const Model* model)
+{
+    const PickNode& box = model->pickRoot;
+    return {(box.boxMin[0] + box.boxMax[0]) / 2, (box.boxMin[1] + box.boxMax[1]) / 2,
+            (box.boxMin[2] + box.boxMax[2]) / 2};
+}
+
+// The button of the form shown, by its name.
+bool ClickFormButton(const char* name)
+{
+    GuiForm* form = CurrentForm();
+    for (int i = 0; form && i < form->buttonCount; ++i) {
+        GuiButton& b = form->buttons[i];
+        if (SameTextIgnoringCase(b.name, name) && b.model) return ClickWorldPoint(Vec3TransformCoord(BoxMiddle(b.model), b.world));
+    }
+    return false;
+}
+
 bool WaitForForm(const char* form, int maxFrames = 600)
 {
     return WaitFor([form] { return IsFormShown(form); }, maxFrames);
@@ -128,9 +173,23 @@ bool WaitForForm(const char* form, int maxFrames = 600)
 
 // Clicks the button of the form shown and waits until the menus stand still again or
 // have left; false when the form is not shown or has no such button.
+bool verbose = false;
+
+const char* ShownForm()
+{
+    const GuiForm* form = CurrentForm();
+    return form ? form->name : "-";
+}
+
 bool Click(const char* form, const char* button)
 {
-    if (!WaitForForm(form) || !HarnessClickFormButton(button)) return false;
+    if (verbose)
+        std::fprintf(stderr, "soak: click %s.%s (state %d, form %s, rest %d)\n", form, button, int(gameState),
+                     ShownForm(), int(MenuAtRest()));
+    if (!WaitForForm(form) || !ClickFormButton(button)) {
+        if (verbose) std::fprintf(stderr, "soak:   not there (state %d, form %s)\n", int(gameState), ShownForm());
+        return false;
+    }
     WaitFor([] { return gameState != Menu || MenuAtRest(); }, 400);
     return true;
 }
@@ -140,15 +199,9 @@ bool ClickMapButton(const Mat4& placement)
 {
     const Model* button = mapView.models[MapButtonModel];
     if (!button || !theApp.device) return false;
-    const PickNode& box = button->pickRoot;
-    const Vec3 middle = {(box.boxMin[0] + box.boxMax[0]) / 2, (box.boxMin[1] + box.boxMax[1]) / 2,
-                         (box.boxMin[2] + box.boxMax[2]) / 2};
     Mat4 toWorld = MatIdentity();
     MatInverse(GfxGetTransform(theApp.device, GFX_VIEW), &toWorld, nullptr);
-    int x = 0, y = 0;
-    if (!HarnessScreenPoint(Vec3TransformCoord(Vec3TransformCoord(middle, placement), toWorld), &x, &y)) return false;
-    HarnessClickAt(x, y);
-    return true;
+    return ClickWorldPoint(Vec3TransformCoord(Vec3TransformCoord(BoxMiddle(button), placement), toWorld));
 }
 
 // The tutorial picture's OK, once the picture has slid in.
@@ -156,6 +209,7 @@ bool CloseTutorial()
 {
     if (!WaitFor([] { return !mapView.tutorialShown || mapView.tutorialSlide <= 0; }, 300)) return false;
     if (!mapView.tutorialShown) return true;
+    if (verbose) std::fprintf(stderr, "soak: the tutorial's OK\n");
     const Mat4& t = mapView.tutorialPlacement;
     ClickMapButton(MatTranslation(t.m[3][0] + MapOkOffset.x, t.m[3][1] + MapOkOffset.y, t.m[3][2] + MapOkOffset.z));
     return WaitFor([] { return !mapView.tutorialShown; }, 200);
@@ -188,35 +242,37 @@ void MaybeReset()
     if (Chance(15)) ForceDeviceReset();
 }
 
-// From a stopped menu or the map to the main menu, by the buttons a player would use.
+// From wherever the game stands to the main menu, by the buttons a player would use. A
+// level in play has no way there but through its statistics: it is won with the
+// developer key, and the statistics lead to the main menu.
 bool ToMainMenu()
 {
-    for (int tries = 0; tries < 12 && !IsFormShown("MainMenu"); ++tries) {
+    for (int tries = 0; tries < 16 && !IsFormShown("MainMenu"); ++tries) {
+        if (verbose)
+            std::fprintf(stderr, "soak: to the main menu from state %d, form %s, map %d\n", int(gameState), ShownForm(),
+                         int(MapAtRest()));
+        if (HarnessGameQuit()) return false;
         if (gameState == Playing) {
-            HarnessPressKey(SDL_SCANCODE_ESCAPE);
-            WaitForForm("IngameMenu", 200);
+            ClickAt(400, 330);  // a level's start waits paused for a click
+            PressDeveloperKey(SDL_SCANCODE_F7);
+            WaitForForm("Statistics", 900);
         } else if (MapAtRest()) {
             if (mapView.tutorialShown && !CloseTutorial()) return false;
-            ClickMapButton(MapMenuPlacement);
-            WaitFor([] { return MenuAtRest(); }, 600);
+            // The map opened from a level leads back to that level's menus only.
+            ClickMapButton(mapView.inGameMode ? MapStartPlacement : MapMenuPlacement);
+            WaitFor([] { return MenuAtRest() || gameState == Playing || mapView.tutorialShown; }, 1500);
+            if (mapView.tutorialShown) CloseTutorial();
         } else if (MenuAtRest()) {
-            const GuiForm* form = CurrentForm();
-            if (form && SameTextIgnoringCase(form->name, "Statistics")) Click("Statistics", "Menu");
-            else if (form && SameTextIgnoringCase(form->name, "LostLife")) Click("LostLife", "OK");
-            else if (form && SameTextIgnoringCase(form->name, "IngameMenu")) {
-                // The in-game menu has no way to the main menu but a won level: the
-                // level is given up for a won one.
-                Click("IngameMenu", "Continue");
-                WaitFor([] { return gameState == Playing; }, 300);
-                if (gameState == Playing) {
-                    PressDeveloperKey(SDL_SCANCODE_F7);
-                    WaitForForm("Statistics", 600);
-                }
-            } else HarnessPressKey(SDL_SCANCODE_ESCAPE);
+            const char* form = ShownForm();
+            if (SameTextIgnoringCase(form, "Statistics")) Click("Statistics", "Menu");
+            else if (SameTextIgnoringCase(form, "LostLife")) Click("LostLife", "OK");
+            else if (SameTextIgnoringCase(form, "IngameMenu")) Click("IngameMenu", "Continue");
+            else if (SameTextIgnoringCase(form, "Options")) Click("Options", "Cancel");
+            else HarnessPressKey(SDL_SCANCODE_ESCAPE);
         } else {
             Step();
         }
-        WaitFor([] { return MenuAtRest() || MapAtRest() || gameState == Playing; }, 600);
+        WaitFor([] { return MenuAtRest() || MapAtRest() || gameState == Playing; }, 1500);
     }
     return IsFormShown("MainMenu");
 }
@@ -297,7 +353,7 @@ void Round()
         } else if (kind == 4) {
             // Nobody at the controls: the trains run into the crushers.
             SetHarnessFrameMs(50);
-            HarnessClickAt(400, 330);  // unpauses the level's start
+            ClickAt(400, 330);  // unpauses the level's start
             WaitFor([] { return IsFormShown("LostLife") || gameState != Playing; }, 6000);
         }
         AutoplayResult result = {};
@@ -396,12 +452,20 @@ int SaveOften(uint32_t seed)
             Click("MainMenu", "Start");
             if (!WaitFor(MapAtRest, 600)) break;
             if (!CloseTutorial()) break;
+            if (verbose)
+                std::fprintf(stderr, "soak: map Start (waypoint %d, tutorial %d)\n", mapView.selectedWaypoint,
+                             int(mapView.tutorialShown));
             ClickMapButton(MapStartPlacement);
+            // The first time at a waypoint its tutorial comes first.
+            WaitFor([] { return gameState == Playing || mapView.tutorialShown; }, 1500);
+            if (mapView.tutorialShown && !CloseTutorial()) break;
             if (!WaitFor([] { return gameState == Playing; }, 1500)) break;
-            HarnessClickAt(400, 330);
+            if (verbose) std::fprintf(stderr, "soak: playing level %d\n", currentLevel ? currentLevel->levelNumber : 0);
+            ClickAt(400, 330);
             PressDeveloperKey(SDL_SCANCODE_F7);
             if (WaitForForm("Statistics", 900)) Click("Statistics", "OK");
             WaitFor(MapAtRest, 900);
+            if (verbose) std::fprintf(stderr, "soak: back (state %d, map %d)\n", int(gameState), int(MapAtRest()));
             break;
         }
         PrintFigures();
@@ -423,9 +487,10 @@ int main(int argc, char** argv)
         else if (a == "--seed" && i + 1 < argc) seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--setup") setup = true;
         else if (a == "--save-often") saveOften = true;
+        else if (a == "--verbose") verbose = true;
         else if (a == "--game" && i + 1 < argc) gameFolder = argv[++i];
         else {
-            std::fprintf(stderr, "usage: soak [--seconds N] [--seed S] [--setup | --save-often] [--game FOLDER]\n");
+            std::fprintf(stderr, "usage: soak [--seconds N] [--seed S] [--setup | --save-often] [--game FOLDER] [--verbose]\n");
             return 2;
         }
     }
