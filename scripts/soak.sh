@@ -7,8 +7,8 @@
 #   sh scripts/soak.sh [minutes]          the soak, 60 minutes when not given
 #   sh scripts/soak.sh --kill [count]     the kill test, 200 kills when not given
 #
-# It builds into build-asan/ exactly as `scripts/test.sh --asan` does (and shares that
-# build), plays in a private home under build-asan/soak/, and ends with the line
+# The soak builds into build-asan/ exactly as `scripts/test.sh --asan` does (and shares
+# that build), plays in a private home under build-asan/soak/, and ends with the line
 #   soak: 212 levels 431 saves 96 resets 0 reports rss 88 MB to 90 MB
 # where reports counts the sanitizers' findings (their full text is in the log named
 # above the line) and rss is the driver's resident memory after its first level and at
@@ -17,7 +17,9 @@
 #
 # The kill test runs the same driver, saving the profile often, and kills it with SIGKILL
 # at a random moment, over and over; after each kill the game's own settings reader
-# (build-asan/tools/settings_check) must find a complete profile set. It ends with
+# (tools/settings_check) must find a complete profile set. It runs the plain build in
+# build/, which starts in a second instead of the sanitizers' five, so that the kills
+# land in play and saves rather than in start-up. It ends with
 #   kill test: 200 kills 0 failures
 set -e
 cd "$(dirname "$0")/.."
@@ -32,26 +34,34 @@ esac
 
 sh scripts/install-deps.sh
 jobs=${JOBS:-6}
-san="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABYSSARA_BENCH=OFF \
-    "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" >/dev/null
-cmake --build build-asan -j"$jobs" --target soak settings_check game_data >/dev/null
-
-# SDL and Mesa unload the X11 libraries and the GL driver they loaded while memory that
-# only those still point to stays allocated (see scripts/test.sh): loaded up front, they
-# stay to the end.
-multiarch=$(gcc -print-multiarch)
-preload=""
-for lib in dri/swrast_dri.so libX11.so.6 libGLX_mesa.so.0 libEGL_mesa.so.0; do
-    [ -e "/usr/lib/$multiarch/$lib" ] && preload="$preload /usr/lib/$multiarch/$lib"
-done
-export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-driver=$(pwd)/build-asan/tools/soak
-checker=$(pwd)/build-asan/tools/settings_check
-work=$(pwd)/build-asan/soak
+if [ "$mode" = kill ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs" --target soak settings_check game_data >/dev/null
+    driver=$(pwd)/build/tools/soak
+    checker=$(pwd)/build/tools/settings_check
+    work=$(pwd)/build/soak
+    preload=""
+else
+    san="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+    export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABYSSARA_BENCH=OFF \
+        "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" >/dev/null
+    cmake --build build-asan -j"$jobs" --target soak settings_check game_data >/dev/null
+    # SDL and Mesa unload the X11 libraries and the GL driver they loaded while memory
+    # that only those still point to stays allocated (see scripts/test.sh): loaded up
+    # front, they stay to the end.
+    multiarch=$(gcc -print-multiarch)
+    preload=""
+    for lib in dri/swrast_dri.so libX11.so.6 libGLX_mesa.so.0 libEGL_mesa.so.0; do
+        [ -e "/usr/lib/$multiarch/$lib" ] && preload="$preload /usr/lib/$multiarch/$lib"
+    done
+    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+    driver=$(pwd)/build-asan/tools/soak
+    checker=$(pwd)/build-asan/tools/settings_check
+    work=$(pwd)/build-asan/soak
+fi
 rm -rf "$work"
 mkdir -p "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
@@ -103,8 +113,8 @@ failures=0
 i=0
 while [ "$i" -lt "$kills" ]; do
     i=$((i + 1))
-    # A moment from the start-up to well into play: 0 to 9 seconds, in milliseconds.
-    delay=$(awk -v seed="$i" 'BEGIN { srand(seed * 7919); printf "%.3f", rand() * 9 }')
+    # A moment from the start-up to well into play: 0 to 8 seconds.
+    delay=$(awk -v seed="$i" 'BEGIN { srand(seed * 7919); printf "%.3f", rand() * 8 }')
     LD_PRELOAD="${preload# }" "$driver" --seconds 60 --seed "$i" --save-often >/dev/null 2>>"$log" &
     pid=$!
     sleep "$delay"

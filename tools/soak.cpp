@@ -14,7 +14,8 @@
 // After every round it prints the figures so far in one line:
 //   soak driver: 12 levels 40 saves 6 resets rss 310 MB to 330 MB
 // where saves counts the settings file written completely, resets the forced device
-// resets the game came through, and rss is the resident size after the first round and now.
+// resets the game came through, and rss is the resident size after the first round and
+// now. Game time runs in steps of 50 ms, the longest the frame takes.
 #include <unistd.h>
 
 #include <chrono>
@@ -123,21 +124,9 @@ bool MapAtRest()
     return gameState == MapScreen && mapView.showing && mapView.openRate > 0 && mapView.openAmount >= 0.99f;
 }
 
-// The pointer glides there over a few frames, as a hand moves it (the menus' cursor takes
-// no sudden jumps), and the left button clicks.
 void ClickAt(int x, int y)
 {
-    const int fromX = HarnessPointerX(), fromY = HarnessPointerY();
-    constexpr int Moves = 6;
-    for (int i = 1; i <= Moves; ++i) {
-        HarnessMoveTo(fromX + (x - fromX) * i / Moves, fromY + (y - fromY) * i / Moves);
-        Step();
-    }
-    HarnessButton(SDL_BUTTON_LEFT, true);
-    Step();
-    Step();
-    HarnessButton(SDL_BUTTON_LEFT, false);
-    Step();
+    HarnessClickAt(x, y);
 }
 
 bool ClickWorldPoint(Vec3 world)
@@ -153,17 +142,6 @@ Vec3 BoxMiddle(const Model* model)
     const PickNode& box = model->pickRoot;
     return {(box.boxMin[0] + box.boxMax[0]) / 2, (box.boxMin[1] + box.boxMax[1]) / 2,
             (box.boxMin[2] + box.boxMax[2]) / 2};
-}
-
-// The button of the form shown, by its name.
-bool ClickFormButton(const char* name)
-{
-    GuiForm* form = CurrentForm();
-    for (int i = 0; form && i < form->buttonCount; ++i) {
-        GuiButton& b = form->buttons[i];
-        if (SameTextIgnoringCase(b.name, name) && b.model) return ClickWorldPoint(Vec3TransformCoord(BoxMiddle(b.model), b.world));
-    }
-    return false;
 }
 
 bool WaitForForm(const char* form, int maxFrames = 600)
@@ -186,7 +164,7 @@ bool Click(const char* form, const char* button)
     if (verbose)
         std::fprintf(stderr, "soak: click %s.%s (state %d, form %s, rest %d)\n", form, button, int(gameState),
                      ShownForm(), int(MenuAtRest()));
-    if (!WaitForForm(form) || !ClickFormButton(button)) {
+    if (!WaitForForm(form) || !HarnessClickFormButton(button)) {
         if (verbose) std::fprintf(stderr, "soak:   not there (state %d, form %s)\n", int(gameState), ShownForm());
         return false;
     }
@@ -300,25 +278,29 @@ bool PlayFor(double seconds)
     return true;
 }
 
-// The options changed through the form and OK: a new resolution, sometimes the full
-// screen, and back to the window of 800 x 600 the next time.
+bool InFirstMode()
+{
+    return VideoSettings.Width == 800 && VideoSettings.Height == 600 && !VideoSettings.Fullscreen;
+}
+
+// The options changed through the form and OK (or Cancel): a new resolution, sometimes
+// the full screen, a volume; a few frames in the new mode, then through the form again
+// back to the window of 800 x 600, where the levels are played.
 void ChangeOptions(const char* menu)
 {
-    if (!Click(menu, "Options") || !WaitForForm("Options")) return;
-    const bool windowed = VideoSettings.Width == 800 && VideoSettings.Height == 600 && !VideoSettings.Fullscreen;
-    if (windowed) {
-        Click("Options", Chance(50) ? "ResRight" : "ResLeft");
-        if (Chance(40)) Click("Options", "FSRight");
-    } else {
-        // Back to the first size of the list, windowed.
-        for (int i = 0; i < 8 && !(gui.options.width == 800 && gui.options.height == 600); ++i)
-            Click("Options", "ResRight");
-        if (gui.options.fullscreen == 1) Click("Options", "FSLeft");
-    }
+    if (!Click(menu, "Options")) return;
+    Click("Options", Chance(50) ? "ResRight" : "ResLeft");
+    if (Chance(40)) Click("Options", "FSRight");
     Click("Options", Chance(50) ? "SoundLeft" : "SoundRight");
     Click("Options", Chance(85) ? "OK" : "Cancel");
-    WaitFor([] { return MenuAtRest() || gameState == Playing; }, 600);
-    // The new mode in a few frames.
+    WaitFor([menu] { return IsFormShown(menu); }, 600);
+    for (int i = 0; i < 10; ++i) Step();
+    MaybeReset();
+    if (InFirstMode() || !Click(menu, "Options")) return;
+    for (int i = 0; i < 8 && !(gui.options.width == 800 && gui.options.height == 600); ++i) Click("Options", "ResRight");
+    if (gui.options.fullscreen == 1) Click("Options", "FSLeft");
+    Click("Options", "OK");
+    WaitFor([menu] { return IsFormShown(menu); }, 600);
     for (int i = 0; i < 10; ++i) Step();
 }
 
@@ -330,7 +312,8 @@ void Round()
         // restarted from the in-game menu (a lost life), sometimes changed options in it.
         const int level = OpenLevel();
         if (!AutoplayEnterLevel(level)) {
-            std::printf("soak: could not enter level %d\n", level);
+            std::printf("soak: could not enter level %d (state %d, form %s, map %d, %dx%d)\n", level, int(gameState),
+                        ShownForm(), int(MapAtRest()), VideoSettings.Width, VideoSettings.Height);
             ToMainMenu();
             return;
         }
@@ -357,7 +340,7 @@ void Round()
             WaitFor([] { return IsFormShown("LostLife") || gameState != Playing; }, 6000);
         }
         AutoplayResult result = {};
-        AutoplayLevel(Between(20, 60), &result);
+        AutoplayLevel(Between(5, 20), &result);
         return;
     }
     if (!ToMainMenu()) return;
@@ -402,7 +385,7 @@ bool StartGame(uint32_t seed)
     options.gameFolder = gameFolder;
     options.seed = seed;
     options.render = true;
-    options.frameMs = 40;
+    options.frameMs = 50;
     options.privateHome = false;
     return AutoplayStart(options);
 }
@@ -494,6 +477,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The figures and the notes stay in order with what the game writes to standard error.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     chance.seed(seed);
     endTime = WallClock::now() + std::chrono::milliseconds(long(seconds * 1000));
     if (setup) return Setup();
@@ -517,6 +502,5 @@ int main(int argc, char** argv)
         }
     }
     AutoplayStop();
-    PrintFigures();
     return 0;
 }
