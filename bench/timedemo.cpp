@@ -62,7 +62,7 @@ namespace {
 // SDL, OpenAL and the rest, counts as the game's.
 std::atomic<bool> counting{false};
 pthread_t countedThread;
-uint64_t newCount = 0, mallocCount = 0, driverCount = 0, programCount = 0;
+uint64_t newCount = 0, mallocCount = 0, driverCount = 0;
 int tracesLeft = 0;
 bool traceDriver = false;
 thread_local bool inCounter = false;
@@ -146,7 +146,6 @@ void Count(const void* caller, bool viaNew)
     const bool driver = InDriver(caller);
     if (driver) ++driverCount;
     else ++(viaNew ? newCount : mallocCount);
-    if (caller >= &__executable_start && caller < &etext) ++programCount;
     if (tracesLeft > 0 && (!driver || traceDriver)) {
         --tracesLeft;
         void* frames[32];
@@ -450,10 +449,9 @@ int main(int argc, char** argv)
     std::printf("with the player and the harness: %.1f frames per second\n", frames / wallSeconds);
     std::printf("per frame: %.1f draws, %.1f state changes, %.0f triangles\n", totals.draws / frames,
                 totals.stateChanges / frames, totals.triangles / frames);
-    std::printf("allocations: the game %llu by operator new and %llu by malloc (%llu from its own code), "
-                "the OpenGL driver %llu (%.1f a frame)\n",
-                (unsigned long long)newCount, (unsigned long long)mallocCount, (unsigned long long)programCount,
-                (unsigned long long)driverCount, double(driverCount) / frames);
+    std::printf("allocations: the game %llu by operator new and %llu by malloc, the OpenGL driver %llu (%.1f a frame)\n",
+                (unsigned long long)newCount, (unsigned long long)mallocCount, (unsigned long long)driverCount,
+                double(driverCount) / frames);
     std::printf("final picture %dx%d hash %016llx\n", width, height, (unsigned long long)hash);
     std::printf("timedemo: frames %d fps %.1f p50 %.1f ms p90 %.1f ms p99 %.1f ms allocs/frame %.3g\n",
                 int(frames), fps, Percentile(sorted, 0.50), Percentile(sorted, 0.90), Percentile(sorted, 0.99),

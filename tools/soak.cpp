@@ -339,8 +339,14 @@ void Round()
             ClickAt(400, 330);  // unpauses the level's start
             WaitFor([] { return IsFormShown("LostLife") || gameState != Playing; }, 6000);
         }
+        // Most levels play on undrawn from here to the map: the software rasteriser
+        // would otherwise take nearly all of the time, and the game's own work is what
+        // is soaked. The menus, the map and the way into every level are drawn.
+        const bool drawn = Chance(35);
+        if (!drawn && theApp.device) GfxSkipDrawing(theApp.device, true);
         AutoplayResult result = {};
-        AutoplayLevel(Between(5, 20), &result);
+        AutoplayLevel(Between(10, 40), &result);
+        if (theApp.device) GfxSkipDrawing(theApp.device, false);
         return;
     }
     if (!ToMainMenu()) return;

@@ -9,9 +9,11 @@ const char* const PreloadParticleTextures[11] = {
     "particlesand.dds", "particle.dds",    "particleGreen.dds", "particlePink.dds",
     "particleYellow.dds", "particleRed.dds", "particle1.dds",
 };
-const char* const PreloadBonusTextures[8] = {
-    "BonusAim.dds", "BonusBomb.dds", "BonusBack.dds", "BonusStop.dds",
-    "BonusSlow.dds", "BonusJoker.dds", "Bonus.dds",   "BonusEnv.dds",
+// The whirlpool's capsule too: the first one to fall would otherwise read and decode
+// its picture in the middle of play.
+const char* const PreloadBonusTextures[9] = {
+    "BonusAim.dds", "BonusBomb.dds", "BonusBack.dds", "BonusStop.dds", "BonusSlow.dds",
+    "BonusJoker.dds", "Bonus.dds", "BonusEnv.dds", "BonusMega.dds",
 };
 const char* const PreloadSharedTextures[8] = {
     "main_font.dds", "text_font.dds", "DecalJoker.dds", "ReflGem.dds",

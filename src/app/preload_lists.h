@@ -11,7 +11,7 @@ extern const char* const PreloadFieldModels[6];      // Bonus ... PusherMotor
 
 // Textures loaded through the texture cache, in start-up's three groups.
 extern const char* const PreloadParticleTextures[11];
-extern const char* const PreloadBonusTextures[8];
+extern const char* const PreloadBonusTextures[9];
 extern const char* const PreloadSharedTextures[8];
 // The logo's texture, loaded with the logo model.
 extern const char* const PreloadLogoTexture;
