@@ -90,8 +90,8 @@ if [ "$mode" = soak ]; then
             set -- $line
             # soak driver: L levels S saves R resets rss A MB to B MB
             levels=$((levels + $3)) saves=$((saves + $5)) resets=$((resets + $7))
-            [ -z "$rss_start" ] && rss_start=$9
-            rss_end=${11}
+            [ -z "$rss_start" ] && rss_start=${10}
+            rss_end=${13}
         fi
         if [ "$status" -ne 0 ]; then
             deaths=$((deaths + 1))

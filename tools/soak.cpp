@@ -267,11 +267,12 @@ int OpenLevel()
     return 1;
 }
 
-// The automated player's frames for a while of game time; false once the level is over.
+// The automated player's frames for a while of game time, or until the soak's time is
+// up; false once the level is over.
 bool PlayFor(double seconds)
 {
     const int frames = int(seconds * 1000 / HarnessFrameMs());
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames && TimeLeft(); ++i) {
         if (!AutoplayFrame()) return false;
         if (i == frames / 2) MaybeReset();
     }
@@ -344,9 +345,10 @@ void Round()
         // is soaked. The menus, the map and the way into every level are drawn.
         const bool drawn = Chance(35);
         if (!drawn && theApp.device) GfxSkipDrawing(theApp.device, true);
-        AutoplayResult result = {};
-        AutoplayLevel(Between(10, 40), &result);
+        PlayFor(Between(10, 40));
         if (theApp.device) GfxSkipDrawing(theApp.device, false);
+        AutoplayResult result = {};
+        AutoplayLevel(0, &result);  // through the statistics or the in-game menu to the map
         return;
     }
     if (!ToMainMenu()) return;
