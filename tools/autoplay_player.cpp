@@ -510,8 +510,41 @@ bool WriteSettings(const std::string& dataHome)
 
 void NoteFigures()
 {
+    player.progress.closest = std::max(player.progress.closest, std::min(1.0f, FrontOfTrains()));
     player.progress.maxCombo = std::max(player.progress.maxCombo, ComboCount);
     player.progress.fish = std::max(player.progress.fish, fishSavedCount);
+}
+
+// The bonuses in flight before a frame, to tell afterwards which were caught.
+struct Flying {
+    const Bonus* bonus;
+    Vec3 position;
+};
+constexpr int MaxFlying = MaxBonuses;
+Flying flying[MaxFlying];
+int flyingCount = 0;
+
+void NoteFlyingBonuses()
+{
+    flyingCount = 0;
+    for (const Bonus* b = firstBonus; b && flyingCount < MaxFlying; b = b->next)
+        if (!b->attached && !b->sinking) flying[flyingCount++] = {b, b->position};
+}
+
+// A bonus that flew and has gone from the list was caught (a missed one sinks first); a
+// record of the pool that is back in the list far from where the old one flew is a new one.
+void CountBonusesAfterFrame()
+{
+    for (int i = 0; i < flyingCount; ++i) {
+        const Bonus* still = nullptr;
+        for (const Bonus* b = firstBonus; b; b = b->next)
+            if (b == flying[i].bonus) still = b;
+        if (still && !still->attached && Vec3Length(Vec3Sub(still->position, flying[i].position)) < 100) {
+            if (still->sinking) ++player.progress.bonusesMissed;
+            continue;
+        }
+        ++player.progress.bonusesCaught;
+    }
 }
 
 // Whether a shot fired in the last frame is on its way (or a whirlpool struck).
@@ -570,6 +603,11 @@ bool WhirlpoolTarget(float* x, float* z)
 // One look and one action of play, before the frame runs.
 void Play()
 {
+    // A won level's ending plays out by itself.
+    if (levelEndTimer > 0) {
+        ReleaseButtons();
+        return;
+    }
     if (Paused) {
         // Every level begins paused: a click starts it.
         SetButton(SDL_BUTTON_LEFT, !player.leftDown);
@@ -586,8 +624,8 @@ void Play()
         float x = 0, z = 0;
         if (!WhirlpoolTarget(&x, &z)) return;
         const float ex = x - AimPoint.x, ez = z - AimPoint.y;
-        player.whirlCorrection[0] += ex * 0.8f;
-        player.whirlCorrection[1] += ez * 0.8f;
+        player.whirlCorrection[0] = std::clamp(player.whirlCorrection[0] + ex * 0.8f, -80.0f, 80.0f);
+        player.whirlCorrection[1] = std::clamp(player.whirlCorrection[1] + ez * 0.8f, -80.0f, 80.0f);
         PointAt(x + player.whirlCorrection[0], z + player.whirlCorrection[1]);
         if (mayFire && ex * ex + ez * ez < 100) {
             SetButton(SDL_BUTTON_LEFT, true);
@@ -619,7 +657,7 @@ void Play()
     float wantX = plan.x;
     if (lo > -ShipXLimit || hi < ShipXLimit) wantX = std::clamp(plan.x, lo, hi);
     const float aimZ = 100;
-    const float error = wantX - ship.aim.x;
+    const float error = wantX - ship.position.x;
     player.aimCorrection = std::clamp(player.aimCorrection + error * 0.8f, -60.0f, 60.0f);
     PointAt(wantX + player.aimCorrection, aimZ);
     if (!mayFire || player.rightDown) return;
@@ -752,12 +790,14 @@ bool AutoplayFrame()
     const int whirlpool = WhirlpoolShots;
     const bool firing = player.leftDown && !Paused;
     const bool counting = !Paused && levelEndTimer == 0;
+    NoteFlyingBonuses();
     if (!Step()) {
         player.over = true;
         return false;
     }
     if (counting) player.progress.seconds += double(HarnessFrameMs()) / 1000.0;
-    if (firing && ShotLeft(whirlpool)) ++player.progress.shots;
+    if (firing && counting && ShotLeft(whirlpool)) ++player.progress.shots;
+    if (gameState == Playing) CountBonusesAfterFrame();
     NoteFigures();
     if (gameState != Playing) {
         player.over = true;

@@ -33,6 +33,8 @@ struct AutoplayResult {
     int shots;       // balls fired and whirlpool strikes
     int maxCombo;    // the longest combo
     int fish;        // fish rescued
+    float closest;   // the furthest any ball came along its path (1: the crusher's hole)
+    int bonusesCaught, bonusesMissed;
 };
 
 // Starts the game with a player whose profile has the waypoints open, and waits for the
