@@ -110,6 +110,15 @@ void ReadInput(CApplication* app)
     PollInput(float(PlatformTicks()) / 1000.0f);
     int x = 0, y = 0;
     if (app->hwnd && GetCursorPosition(app->hwnd, &x, &y)) {
+        // The picture is stretched over the window when they differ in size (a full
+        // screen the display could not switch to the game's size): the pointer aims
+        // into the picture.
+        int width = 0, height = 0;
+        GetPlatformWindowClientSize(app->hwnd, &width, &height);
+        if (width > 0 && height > 0 && (width != presentParams.width || height != presentParams.height)) {
+            x = int(int64_t(x) * presentParams.width / width);
+            y = int(int64_t(y) * presentParams.height / height);
+        }
         cursorPointX = x;
         cursorPointY = y;
     }

@@ -72,7 +72,92 @@ bool PickFormat(const uint8_t* h, DdsFormat* out)
     return false;
 }
 
+// A 565 colour widened to 8 bits a channel, as red, green, blue.
+void Expand565(uint16_t c, int rgb[3])
+{
+    const int r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+    rgb[0] = (r << 3) | (r >> 2);
+    rgb[1] = (g << 2) | (g >> 4);
+    rgb[2] = (b << 3) | (b >> 2);
+}
+
+uint32_t Argb(int a, const int rgb[3])
+{
+    return uint32_t(a) << 24 | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+}
+
+// The four colours of a colour block; a DXT1 block whose first colour is not above the
+// second has three and transparent black.
+void BlockColours(const uint8_t* block, bool dxt1, uint32_t out[4])
+{
+    const uint16_t c0 = uint16_t(block[0] | block[1] << 8), c1 = uint16_t(block[2] | block[3] << 8);
+    int a[3], b[3], m[3];
+    Expand565(c0, a);
+    Expand565(c1, b);
+    out[0] = Argb(255, a);
+    out[1] = Argb(255, b);
+    if (!dxt1 || c0 > c1) {
+        for (int i = 0; i < 3; ++i) m[i] = (2 * a[i] + b[i]) / 3;
+        out[2] = Argb(255, m);
+        for (int i = 0; i < 3; ++i) m[i] = (a[i] + 2 * b[i]) / 3;
+        out[3] = Argb(255, m);
+    } else {
+        for (int i = 0; i < 3; ++i) m[i] = (a[i] + b[i]) / 2;
+        out[2] = Argb(255, m);
+        out[3] = 0;
+    }
+}
+
+// The sixteen alphas of a DXT5 alpha block, in texel order.
+void Dxt5Alphas(const uint8_t* block, uint8_t out[16])
+{
+    const int a0 = block[0], a1 = block[1];
+    int table[8] = {a0, a1};
+    if (a0 > a1) {
+        for (int i = 1; i < 7; ++i) table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+    } else {
+        for (int i = 1; i < 5; ++i) table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        table[6] = 0;
+        table[7] = 255;
+    }
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i) bits |= uint64_t(block[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i) out[i] = uint8_t(table[(bits >> (3 * i)) & 7]);
+}
+
 }  // namespace
+
+bool DecodeDxtLevel(DdsFormat format, const DdsLevel& level, uint32_t* argbOut)
+{
+    if (format != DDS_DXT1 && format != DDS_DXT3 && format != DDS_DXT5) return false;
+    if (!level.data || !argbOut || level.width <= 0 || level.height <= 0 ||
+        level.size != DdsLevelSize(format, level.width, level.height))
+        return false;
+    const int blockBytes = format == DDS_DXT1 ? 8 : 16;
+    const int columns = (level.width + 3) / 4, rows = (level.height + 3) / 4;
+    const uint8_t* block = level.data;
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx, block += blockBytes) {
+            const uint8_t* colour = format == DDS_DXT1 ? block : block + 8;
+            uint32_t palette[4];
+            BlockColours(colour, format == DDS_DXT1, palette);
+            uint8_t alpha[16];
+            if (format == DDS_DXT5) Dxt5Alphas(block, alpha);
+            for (int i = 0; i < 16; ++i) {
+                const int x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+                if (x >= level.width || y >= level.height) continue;
+                uint32_t texel = palette[(colour[4 + (i >> 2)] >> (2 * (i & 3))) & 3];
+                if (format == DDS_DXT3) {
+                    const int a = (block[i >> 1] >> (4 * (i & 1))) & 0xF;
+                    texel = (texel & 0x00FFFFFFu) | uint32_t(a * 17) << 24;
+                } else if (format == DDS_DXT5) {
+                    texel = (texel & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
+                }
+                argbOut[size_t(y) * level.width + x] = texel;
+            }
+        }
+    return true;
+}
 
 size_t DdsLevelSize(DdsFormat format, int width, int height)
 {

@@ -46,3 +46,9 @@ bool ParseDds(const uint8_t* data, size_t size, DdsImage* out);
 size_t DdsLevelSize(DdsFormat format, int width, int height);
 // Levels of a full chain for an image of this size (down to 1 x 1).
 int DdsFullChainLevels(int width, int height);
+
+// Decodes one DXT1, DXT3 or DXT5 level into width x height ARGB words, rows top first,
+// as a texture unit samples them (DXT1's fourth colour of a three-colour block is
+// transparent black). False, with nothing written, for other formats or a level whose
+// size does not match its dimensions.
+bool DecodeDxtLevel(DdsFormat format, const DdsLevel& level, uint32_t* argbOut);

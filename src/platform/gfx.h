@@ -253,7 +253,8 @@ struct GfxAdapterInfo {
     int desktopWidth;
     int desktopHeight;
     int maxMultisampleSamples;  // 0 when the driver offers none
-    int maxAnisotropy;
+    int maxAnisotropy;          // 1 when the device offers none (see GfxOfferSoftwareAnisotropy)
+    bool softwareRasterizer;    // drawn on the processor (llvmpipe)
 };
 
 struct GfxTextureInfo {
@@ -273,6 +274,13 @@ GfxResult GfxTestCooperativeLevel(GfxDevice* device);
 // every state and transform, like a new device; dynamic buffers and render targets
 // must be created again by their owners.
 GfxResult GfxReset(GfxDevice* device, const GfxPresentParams& params);
+
+// A software rasteriser (llvmpipe) filters anisotropically at a cost above everything
+// else a level's frame draws, so there the device offers no anisotropic filtering: the
+// adapter reports a maximum of 1 and the anisotropic filter is linear filtering. Tests of
+// the filter itself offer it anyway (the run's default is false); a device takes the
+// change at its next change of a stage's filter.
+void GfxOfferSoftwareAnisotropy(bool offer);
 
 // Test seam: makes GfxTestCooperativeLevel report `state` (GFX_OK ends the forcing),
 // and makes the next `failingResets` resets fail.

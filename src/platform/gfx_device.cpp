@@ -108,6 +108,23 @@ int QueryMaxAnisotropy()
     return aniso > 1 ? aniso : 1;
 }
 
+// Whether the current context draws on the processor: Mesa's llvmpipe and softpipe, and
+// its old software rasteriser.
+bool QuerySoftwareRasterizer()
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    return std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+           std::strstr(renderer, "Software Rasterizer");
+}
+
+bool offerSoftwareAnisotropy = false;  // for the whole run; tests of the filter set it
+
+int OfferedAnisotropy(int driverAnisotropy, bool softwareRasterizer)
+{
+    return softwareRasterizer && !offerSoftwareAnisotropy ? 1 : driverAnisotropy;
+}
+
 }  // namespace
 
 void GfxBindBackBuffer(GfxDevice* device)
@@ -140,13 +157,15 @@ bool GfxQueryAdapter(PlatformWindow* window, GfxAdapterInfo* out)
     }
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    int aniso = QueryMaxAnisotropy();
+    const bool software = QuerySoftwareRasterizer();
+    int aniso = OfferedAnisotropy(QueryMaxAnisotropy(), software);
     if (temp) {
         SDL_GL_DeleteContext(temp);
         if (previousWindow) SDL_GL_MakeCurrent(previousWindow, previous);
     }
     info.maxMultisampleSamples = samples > 1 ? samples : 0;
     info.maxAnisotropy = aniso;
+    info.softwareRasterizer = software;
     *out = info;
     return true;
 }
@@ -170,7 +189,8 @@ GfxDevice* GfxCreateDevice(PlatformWindow* window, const GfxPresentParams& param
     glGetIntegerv(GL_SAMPLES, &windowSamples);
     d->windowMultisampled = windowSamples > 1;
     d->samples = d->windowMultisampled ? windowSamples : 0;
-    d->maxAnisotropy = QueryMaxAnisotropy();
+    d->driverAnisotropy = QueryMaxAnisotropy();
+    d->softwareRasterizer = QuerySoftwareRasterizer();
     d->forcedState = GFX_OK;
 
     glGenTextures(1, &d->whiteTexture);
@@ -244,6 +264,13 @@ GfxResult GfxReset(GfxDevice* device, const GfxPresentParams& params)
     if (device->forcedState == GFX_DEVICE_NOT_RESET) device->forcedState = GFX_OK;
     device->needsReset = !completing;
     return GFX_OK;
+}
+
+void GfxOfferSoftwareAnisotropy(bool offer) { offerSoftwareAnisotropy = offer; }
+
+int GfxMaxAnisotropy(const GfxDevice* device)
+{
+    return OfferedAnisotropy(device->driverAnisotropy, device->softwareRasterizer);
 }
 
 void GfxForceDeviceState(GfxDevice* device, GfxResult state)

@@ -17,6 +17,8 @@
 // - Texture origin: images are uploaded top row first, so v = 0 is the top row for
 //   OpenGL too. Drawing into a render-target texture flips y in the projection (and
 //   the winding with it) so that the picture lands in the texture top row first.
+// - DXT images are decoded when they load and kept as 32-bit texels: llvmpipe decodes
+//   a compressed texel again every time it samples it.
 // - Lights: a directional light shines along its direction; OpenGL wants the way
 //   towards the light, so the position is (-direction, 0), set while the modelview
 //   holds only the view matrix, and set again whenever the view changes.
@@ -107,7 +109,8 @@ struct GfxDevice {
     GLuint frameFbo, frameColour, frameDepth;
     GLuint resolveFbo, resolveColour;  // single-sample copy of a multisampled frame
     bool windowMultisampled;
-    int maxAnisotropy;  // 1 when the driver has none
+    int driverAnisotropy;     // the driver's largest; 1 when it has none
+    bool softwareRasterizer;  // llvmpipe and its kind: see GfxOfferSoftwareAnisotropy
 
     // Emulated device loss (see GfxReset).
     bool needsReset;
@@ -140,6 +143,7 @@ struct GfxDevice {
 
     // What OpenGL holds now, so that unchanged values are not sent again.
     bool colourMaterialOn;
+    bool separateSpecularOn;  // GL_SEPARATE_SPECULAR_COLOR, else GL_SINGLE_COLOR
     bool colourArrayOn;
     bool normalArrayOn;
     bool texcoordArrayOn[kGfxStages];
@@ -165,6 +169,8 @@ void GfxApplyViewport(GfxDevice* device, int width, int height);
 void GfxBindBackBuffer(GfxDevice* device);
 // An ARGB word as OpenGL's red, green, blue, alpha in 0..1.
 void GfxColourOf(uint32_t argb, GLfloat out[4]);
+// The largest anisotropy the device offers now; 1 for none.
+int GfxMaxAnisotropy(const GfxDevice* device);
 // Makes unit the active texture unit, unless it already is.
 void GfxSelectUnit(GfxDevice* device, int unit);
 // The OpenGL texture an active stage samples from.

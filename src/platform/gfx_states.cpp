@@ -115,6 +115,13 @@ void ApplyMaterial(GfxDevice* d)
         glEnable(GL_COLOR_MATERIAL);
     }
     d->colourMaterialOn = colourMaterial;
+    // The specular colour is added after texturing only when there is one: a separate
+    // colour costs llvmpipe a second colour for every pixel even when it is black.
+    const bool separate = d->renderState[GFX_RS_LIGHTING] && d->renderState[GFX_RS_SPECULARENABLE];
+    if (separate != d->separateSpecularOn) {
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, separate ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+        d->separateSpecularOn = separate;
+    }
     GfxCountStateChange(d);
 }
 
@@ -300,10 +307,11 @@ void ApplySampler(GfxDevice* d, int unit, GfxTexture* t)
     p.wrapS = WrapMode(ss[GFX_TSS_ADDRESSU]);
     p.wrapT = WrapMode(ss[GFX_TSS_ADDRESSV]);
     p.anisotropy = 1.0f;
-    if (ss[GFX_TSS_MINFILTER] == GFX_TEXF_ANISOTROPIC && d->maxAnisotropy > 1) {
+    const int maxAnisotropy = GfxMaxAnisotropy(d);
+    if (ss[GFX_TSS_MINFILTER] == GFX_TEXF_ANISOTROPIC && maxAnisotropy > 1) {
         uint32_t a = ss[GFX_TSS_MAXANISOTROPY];
         if (a < 1) a = 1;
-        if (a > (uint32_t)d->maxAnisotropy) a = (uint32_t)d->maxAnisotropy;
+        if (a > (uint32_t)maxAnisotropy) a = (uint32_t)maxAnisotropy;
         p.anisotropy = (float)a;
     }
     GfxSamplerParams& had = t->applied;
@@ -313,7 +321,7 @@ void ApplySampler(GfxDevice* d, int unit, GfxTexture* t)
     if (had.magFilter != p.magFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.magFilter);
     if (had.wrapS != p.wrapS) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, p.wrapS);
     if (had.wrapT != p.wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, p.wrapT);
-    if (had.anisotropy != p.anisotropy && d->maxAnisotropy > 1)
+    if (had.anisotropy != p.anisotropy && d->driverAnisotropy > 1)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, p.anisotropy);
     GfxCountStateChange(d);
     had = p;
@@ -517,7 +525,8 @@ void GfxResetStates(GfxDevice* d)
     glDepthRange(0.0, 1.0);
     glDepthFunc(GL_LEQUAL);
     Toggle(GL_MULTISAMPLE, d->samples > 0);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+    d->separateSpecularOn = false;
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
     glDisable(GL_COLOR_MATERIAL);
     d->colourMaterialOn = false;

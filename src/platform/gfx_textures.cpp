@@ -22,7 +22,9 @@ bool FormatOf(GfxFormat f, GlFormat* out)
     case GFX_FMT_A8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false}; return true;
     // The unused byte is dropped: sampling gives alpha 1.
     case GFX_FMT_X8R8G8B8: *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false}; return true;
-    case GFX_FMT_R5G6B5: *out = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false}; return true;
+    // Kept in 8 bits a channel (the 5 and 6 bits widen exactly): llvmpipe draws into and
+    // samples those much faster, and the shadow map is both every frame.
+    case GFX_FMT_R5G6B5: *out = {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false}; return true;
     case GFX_FMT_DXT1: *out = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true}; return true;
     case GFX_FMT_DXT3: *out = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true}; return true;
     case GFX_FMT_DXT5: *out = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true}; return true;
@@ -111,14 +113,20 @@ GfxTexture* LoadDds(GfxDevice* d, const uint8_t* data, size_t size, int levels)
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     while (glGetError() != GL_NO_ERROR) {
     }
+    // Compressed levels are decoded here, once, into 32-bit texels. A software rasteriser
+    // (llvmpipe) would decode every texel it samples, every frame, and that cost more than
+    // everything else a level's frame draws; the texels are the same either way.
+    std::vector<uint32_t> decoded(gl.compressed ? (size_t)img.width * img.height : 0);
     for (int i = 0; i < upload; ++i) {
         const DdsLevel& l = img.level[i];
-        if (gl.compressed)
-            glCompressedTexImage2D(GL_TEXTURE_2D, i, gl.internal, l.width, l.height, 0,
-                                   (GLsizei)l.size, l.data);
-        else
+        if (gl.compressed) {
+            DecodeDxtLevel(img.format, l, decoded.data());
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, decoded.data());
+        } else {
             glTexImage2D(GL_TEXTURE_2D, i, gl.internal, l.width, l.height, 0, gl.format, gl.type,
                          l.data);
+        }
     }
     // The file has fewer levels than asked for: make the rest from level 0.
     if (upload < want) glGenerateMipmap(GL_TEXTURE_2D);

@@ -1,6 +1,7 @@
 #include "world/loading_screen.h"
 
 #include "platform/gfx.h"
+#include "platform/system.h"
 #include "world/asset_store.h"
 #include "world/model_file.h"
 
@@ -10,8 +11,21 @@ GfxTexture* splashTexture = nullptr;  // set and released by start-up around eac
 float splashFade = 0.0f;          // driven by the splash fades of start-up
 Model* logoModel = nullptr;       // loaded by start-up
 
+namespace {
+
+// A level usually reads in a few milliseconds, and a picture per object would cost far
+// more than the reading (each waits for the display): the bar shows once a load has
+// gone on for a tenth of a second, then at most twenty times a second.
+constexpr uint32_t LevelLoadQuietMs = 100, LevelLoadFrameMs = 50;
+uint32_t levelLoadStart = 0, lastLevelLoadFrame = 0;  // ms ticks of the load being read
+int lastLevelLoadProgress = 100;                      // a lower progress begins a new load
+
+}  // namespace
+
 void ResetLoadingScreen()
 {
+    levelLoadStart = lastLevelLoadFrame = 0;
+    lastLevelLoadProgress = 100;
     FreeText(&loadingBar.caption);
     loadingBar = LoadingBar{};
     splashTexture = nullptr;
@@ -118,7 +132,15 @@ bool RenderLevelLoadFrame(LoadingBar* bar, int level)
     return true;
 }
 
+
 void DrawLevelLoadFrame(LoadingBar* bar, int level)
 {
-    if (RenderLevelLoadFrame(bar, level)) GfxPresent(Assets.device);
+    const uint32_t now = PlatformTicks();
+    if (bar->progress <= lastLevelLoadProgress) levelLoadStart = lastLevelLoadFrame = now;
+    lastLevelLoadProgress = bar->progress;
+    if (now - levelLoadStart < LevelLoadQuietMs || now - lastLevelLoadFrame < LevelLoadFrameMs) return;
+    if (RenderLevelLoadFrame(bar, level)) {
+        GfxPresent(Assets.device);
+        lastLevelLoadFrame = now;
+    }
 }

@@ -41,7 +41,9 @@ void DrawLoadingBar(LoadingBar* bar);
 // One start-up picture: the splash image on the logo, and the bar until progress 100.
 void DrawLoadingFrame();
 // One picture with only the bar, for a level being read. Levels above 80 (the menu
-// background) and a bar without models show nothing.
+// background) and a bar without models show nothing. A load shows its bar only once it
+// has taken a tenth of a second, and then at most every 50 ms (a call with a progress
+// not above the last one's begins a new load).
 void DrawLevelLoadFrame(LoadingBar* bar, int level);
 
 // The two pictures without the presentation, for tests and screenshots. The level-load

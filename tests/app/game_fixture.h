@@ -34,3 +34,16 @@ bool WaitForForm(const char* form, int maxFrames = 600);
 bool EnterLevel(int waypoint);
 // Saves the last frame under the test-output folder.
 void SavePicture(const char* name);
+
+// An X server of the case's own (Xvfb, 1280 x 1024), named by DISPLAY for the life of the
+// object, so that windows of cases running beside it can neither cover its windows nor
+// take their focus. SDL's video is stopped before and after, so that it connects anew.
+struct PrivateXServer {
+    int display = -1;
+    int pid = -1;
+    std::string previousDisplay;
+    bool hadDisplay = false;
+    PrivateXServer();
+    ~PrivateXServer();
+    bool Running() const { return pid > 0; }
+};

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "game/ranks.h"
 #include "lib/image.h"
 #include "platform/gfx.h"
+#include "platform/input_device.h"
 #include "platform/messages.h"
 #include "platform/plain_text.h"
 #include "platform/system.h"
@@ -136,6 +138,9 @@ void StopHarnessGame()
     WindowMessage message;
     while (PeekWindowMessage(&message)) GetWindowMessage(&message);
     if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // The window's going told the input devices of a lost focus; the next game starts in
+    // front again.
+    ResetInputDevices();
     ShutdownAudio();
     ResetSettings();
     RankRecomputeHook = nullptr;
@@ -262,10 +267,21 @@ void HarnessButton(uint8_t button, bool down)
     Push(&e);
 }
 
+void HarnessGlideTo(int x, int y)
+{
+    // The menus' cursor takes a jump of more than a few dozen pixels in a frame for a
+    // glitch of the mouse, so the pointer travels as a hand moves it.
+    const int steps = 1 + std::max(std::abs(x - harness.pointerX), std::abs(y - harness.pointerY)) / 40;
+    const int fromX = harness.pointerX, fromY = harness.pointerY;
+    for (int i = 1; i <= steps; ++i) {
+        HarnessMoveTo(fromX + (x - fromX) * i / steps, fromY + (y - fromY) * i / steps);
+        HarnessFrame();
+    }
+}
+
 void HarnessClickAt(int x, int y, int holdFrames)
 {
-    HarnessMoveTo(x, y);
-    HarnessFrame();
+    HarnessGlideTo(x, y);
     HarnessButton(SDL_BUTTON_LEFT, true);
     RunHarnessFrames(holdFrames > 0 ? holdFrames : 1);
     HarnessButton(SDL_BUTTON_LEFT, false);
@@ -299,9 +315,12 @@ bool HarnessScreenPoint(Vec3 world, int* x, int* y)
         MatMultiply(GfxGetTransform(device, GFX_VIEW), GfxGetTransform(device, GFX_PROJECTION));
     const Vec4 p = Vec3Transform(world, viewProjection);
     if (p.w <= 0) return false;
+    // The picture fills the window, also when the window is larger (a full screen).
     const Viewport viewport = GfxGetViewport(device);
-    *x = viewport.x + int((p.x / p.w * 0.5f + 0.5f) * float(viewport.width));
-    *y = viewport.y + int((0.5f - p.y / p.w * 0.5f) * float(viewport.height));
+    int width = viewport.width, height = viewport.height;
+    GetPlatformWindowClientSize(theApp.hwnd, &width, &height);
+    *x = int((p.x / p.w * 0.5f + 0.5f) * float(width));
+    *y = int((0.5f - p.y / p.w * 0.5f) * float(height));
     return true;
 }
 
@@ -314,6 +333,9 @@ bool IsFormShown(const char* form)
 
 bool HarnessClickFormButton(const char* button)
 {
+    // A click while the cursor's last click still animates, or while the window moves,
+    // is not taken: wait for the menus to be ready, as a player waits.
+    RunHarnessUntil([] { return !gui.clicking && !gui.flipping && gui.phase == MenuShown; }, 200);
     GuiForm* form = CurrentForm();
     if (!form) return false;
     for (int i = 0; i < form->buttonCount; ++i) {

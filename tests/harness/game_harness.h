@@ -67,21 +67,25 @@ void HarnessPressKey(SDL_Scancode scancode);
 void HarnessType(const char* text);
 // The pointer moved to (x, y) of the window, with the mouse movement to get there.
 void HarnessMoveTo(int x, int y);
+// The pointer moved there in steps of a few dozen pixels, a frame each, as a hand moves
+// a mouse.
+void HarnessGlideTo(int x, int y);
 // A mouse button (SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT) pressed or released.
 void HarnessButton(uint8_t button, bool down);
-// Moves there, presses, holds for holdFrames, releases and runs a frame.
+// Glides there, presses, holds for holdFrames, releases and runs a frame.
 void HarnessClickAt(int x, int y, int holdFrames = 2);
 void HarnessFocus(bool gained);
 int HarnessPointerX();
 int HarnessPointerY();
 
-// Where a world point shows in the window with the device's present view; false when it
-// is behind the camera.
+// Where a world point shows in the window (window pixels: the picture fills the window)
+// with the device's present view; false when it is behind the camera.
 bool HarnessScreenPoint(Vec3 world, int* x, int* y);
 // Whether the menus show the form (by name, ignoring case) and stand still.
 bool IsFormShown(const char* form);
-// Clicks the button of the current form through the picker, as a player would; false
-// when the form has no such button.
+// Clicks the button of the current form through the picker, as a player would, once the
+// menus take clicks (the last click's animation over, the window at rest); false when
+// the form has no such button.
 bool HarnessClickFormButton(const char* button);
 
 // The picture of the last frame, ARGB top row first, and its size.

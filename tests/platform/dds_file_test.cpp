@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "lib/dds_writer.h"
@@ -151,4 +152,118 @@ TEST(DdsFile, WriterRefusesWhatTheReaderWouldRefuse)
     EXPECT_TRUE(EncodeDds({}, 0, 4, DDS_WRITE_ARGB8888, false).empty());
     EXPECT_TRUE(EncodeDds(Gradient(4, 4), 4, 5, DDS_WRITE_ARGB8888, false).empty());
     EXPECT_TRUE(EncodeDds(std::vector<uint32_t>(9000), 9000, 1, DDS_WRITE_DXT1, false).empty());
+}
+
+namespace {
+
+// A colour block: two 565 colours and sixteen 2-bit indices, texel 0 in the lowest bits.
+void PutColourBlock(uint8_t* b, uint16_t c0, uint16_t c1, uint32_t indices)
+{
+    b[0] = uint8_t(c0), b[1] = uint8_t(c0 >> 8), b[2] = uint8_t(c1), b[3] = uint8_t(c1 >> 8);
+    for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(indices >> (8 * i));
+}
+
+// Indices 0, 1, 2, 3 in turn across each row.
+constexpr uint32_t kEveryIndex = 0xE4E4E4E4u;
+
+}  // namespace
+
+TEST(DdsFile, DxtBlocksDecodeAsTheUnitSamplesThem)
+{
+    // Red and blue widen to 255; the colours between are a third of the way across, and a
+    // DXT1 block whose first colour is not above the second has three colours and
+    // transparent black.
+    struct Case {
+        const char* what;
+        DdsFormat format;
+        uint16_t c0, c1;
+        uint32_t want[4];  // texels 0..3 of the top row (the other rows repeat them)
+    } cases[] = {
+        {"four colours", DDS_DXT1, 0xF800, 0x001F, {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA}},
+        {"three colours and clear", DDS_DXT1, 0x001F, 0xF800, {0xFF0000FF, 0xFFFF0000, 0xFF7F007F, 0x00000000}},
+        {"DXT3 always four colours", DDS_DXT3, 0x001F, 0xF800, {0x000000FF, 0x11FF0000, 0x225500AA, 0x33AA0055}},
+        {"green widens to 255", DDS_DXT1, 0x07E0, 0x0000, {0xFF00FF00, 0xFF000000, 0xFF00AA00, 0xFF005500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint8_t block[16] = {};
+        uint8_t* colour = c.format == DDS_DXT1 ? block : block + 8;
+        PutColourBlock(colour, c.c0, c.c1, kEveryIndex);
+        if (c.format == DDS_DXT3)  // alphas 0, 1, 2, 3 (x 17) across every row
+            for (int row = 0; row < 4; ++row) block[2 * row] = 0x10, block[2 * row + 1] = 0x32;
+        const DdsLevel level = {block, DdsLevelSize(c.format, 4, 4), 4, 4};
+        uint32_t texels[16];
+        ASSERT_TRUE(DecodeDxtLevel(c.format, level, texels));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(texels[y * 4 + x], c.want[x]) << "texel " << x << ", " << y;
+    }
+}
+
+TEST(DdsFile, Dxt5AlphaBlocksInterpolateInBothModes)
+{
+    // Eight alphas when the first is above the second; else six, then 0 and 255. Texel i
+    // takes index i % 8.
+    struct Case {
+        uint8_t a0, a1;
+        uint8_t want[8];
+    } cases[] = {
+        {210, 0, {210, 0, 180, 150, 120, 90, 60, 30}},
+        {0, 200, {0, 200, 40, 80, 120, 160, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        uint8_t block[16] = {c.a0, c.a1};
+        uint64_t bits = 0;
+        for (int i = 0; i < 16; ++i) bits |= uint64_t(i % 8) << (3 * i);
+        for (int i = 0; i < 6; ++i) block[2 + i] = uint8_t(bits >> (8 * i));
+        PutColourBlock(block + 8, 0xFFFF, 0xFFFF, 0);  // white
+        uint32_t texels[16];
+        ASSERT_TRUE(DecodeDxtLevel(DDS_DXT5, {block, 16, 4, 4}, texels));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(texels[i], uint32_t(c.want[i % 8]) << 24 | 0xFFFFFF) << int(c.a0) << " texel " << i;
+    }
+}
+
+TEST(DdsFile, DxtLevelsDecodeWithinTheirSizeAndCloseToTheSource)
+{
+    // A 2 x 1 level is one block: only its two texels are written.
+    uint8_t block[8];
+    PutColourBlock(block, 0xF800, 0x001F, kEveryIndex);
+    uint32_t texels[3] = {0, 0, 0x12345678};
+    ASSERT_TRUE(DecodeDxtLevel(DDS_DXT1, {block, 8, 2, 1}, texels));
+    EXPECT_EQ(texels[0], 0xFFFF0000u);
+    EXPECT_EQ(texels[1], 0xFF0000FFu);
+    EXPECT_EQ(texels[2], 0x12345678u);
+
+    // Sizes that do not fit the dimensions, and formats that are not compressed, write
+    // nothing.
+    EXPECT_FALSE(DecodeDxtLevel(DDS_DXT1, {block, 8, 8, 4}, texels));
+    EXPECT_FALSE(DecodeDxtLevel(DDS_DXT5, {block, 8, 4, 4}, texels));
+    EXPECT_FALSE(DecodeDxtLevel(DDS_ARGB8888, {block, 8, 2, 1}, texels));
+    EXPECT_EQ(texels[2], 0x12345678u);
+
+    // Every level of an encoded ramp (one line through colour space, which a block holds
+    // well) comes back near what was encoded.
+    std::vector<uint32_t> img((size_t)16 * 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) img[(size_t)y * 16 + x] = 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(x * 8) << 8 | 0x60;
+    for (DdsWriteFormat f : {DDS_WRITE_DXT1, DDS_WRITE_DXT3, DDS_WRITE_DXT5}) {
+        std::vector<uint8_t> file = EncodeDds(img, 16, 12, f, true);
+        DdsImage dds;
+        ASSERT_TRUE(ParseDds(file.data(), file.size(), &dds));
+        std::vector<uint32_t> level = img;
+        int w = 16, h = 12;
+        for (int i = 0; i < dds.levels; ++i) {
+            std::vector<uint32_t> out((size_t)w * h);
+            ASSERT_TRUE(DecodeDxtLevel(dds.format, dds.level[i], out.data())) << f << " level " << i;
+            for (size_t k = 0; k < out.size(); ++k)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int got = int(out[k] >> shift & 0xFF), was = int(level[k] >> shift & 0xFF);
+                    ASSERT_LE(std::abs(got - was), 24) << f << " level " << i << " texel " << k;
+                }
+            level = HalveImage(level, w, h);
+            w = w > 1 ? w / 2 : 1;
+            h = h > 1 ? h / 2 : 1;
+        }
+    }
 }

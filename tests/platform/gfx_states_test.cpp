@@ -489,52 +489,99 @@ TEST_F(GfxStateTest, NormalisationUndoesAScaledWorld)
     EXPECT_COLOUR_NEAR(Centre(), Argb(255, 76, 76, 76), 3);
 }
 
-TEST_F(GfxStateTest, AnisotropicMinificationKeepsDetailUpToItsMaximum)
-{
-    GfxAdapterInfo adapter;
-    ASSERT_TRUE(GfxQueryAdapter(gfx.window, &adapter));
-    ASSERT_GE(adapter.maxAnisotropy, 2) << "the driver offers no anisotropic filtering";
-    // Columns two texels wide, black and white, one texel per pixel across and four
-    // per pixel down (the texture matrix scales v by 4). Plain linear filtering takes
-    // the mip level of the squeezed axis, where the columns have melted into grey;
-    // anisotropy 2 takes the level of half that squeeze, which still holds them apart.
-    std::vector<uint32_t> columns(32 * 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) columns[(size_t)y * 32 + x] = (x / 2) % 2 ? 0xFFFFFFFF : kBlack;
-    GfxTexture* t = GfxCreateTexture(d, 32, 32, 0, GFX_FMT_A8R8G8B8, false);
-    ASSERT_TRUE(GfxUpdateTexture(t, columns.data(), 32, 32));
-    textures.push_back(t);
-    GfxSetTexture(d, 0, t);
-    Stage(0, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE);
-    GfxSetTransform(d, GFX_TEXTURE0, MatScaling(1, 4, 1));
-    GfxSetStageState(d, 0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
+namespace {
+
+// Columns two texels wide, black and white, one texel per pixel across and four per pixel
+// down (the texture matrix scales v by 4). Plain linear filtering takes the mip level of
+// the squeezed axis, where the columns have melted into grey; anisotropy 2 takes the
+// level of half that squeeze, which still holds them apart.
+struct SqueezedColumns {
     struct Case {
         const char* name;
         uint32_t minFilter, maxAnisotropy;
         bool columnsShow;
-    } cases[] = {
+    };
+    // The columns' texture with its mip chain, released with the test.
+    static GfxTexture* Make(GfxStateTest& t)
+    {
+        std::vector<uint32_t> columns(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) columns[(size_t)y * 32 + x] = (x / 2) % 2 ? 0xFFFFFFFF : kBlack;
+        GfxTexture* texture = GfxCreateTexture(t.d, 32, 32, 0, GFX_FMT_A8R8G8B8, false);
+        if (texture) t.textures.push_back(texture);
+        if (!GfxUpdateTexture(texture, columns.data(), 32, 32)) return nullptr;
+        return texture;
+    }
+    // Draws the columns with each case's filter and checks whether they show.
+    static void Check(GfxStateTest& t, GfxTexture* texture, const Case* cases, size_t count)
+    {
+        GfxDevice* d = t.d;
+        ASSERT_NE(texture, nullptr);
+        GfxSetTexture(d, 0, texture);
+        t.Stage(0, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE);
+        GfxSetTransform(d, GFX_TEXTURE0, MatScaling(1, 4, 1));
+        GfxSetStageState(d, 0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
+        for (size_t i = 0; i < count; ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.name);
+            GfxSetStageState(d, 0, GFX_TSS_MINFILTER, c.minFilter);
+            GfxSetStageState(d, 0, GFX_TSS_MAXANISOTROPY, c.maxAnisotropy);
+            GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFFFF00FF, 1.0f);
+            DrawMeshQuad(d, -10, -10, 10, 10, 0);
+            std::vector<uint32_t> pic = t.Picture(c.name);
+            // Difference between the brightest and darkest pixel along a middle row.
+            int lo = 255, hi = 0;
+            for (int x = 4; x < 28; ++x) {
+                int g = Channel(PixelAt(t.gfx, pic, x, 16), 8);
+                lo = std::min(lo, g);
+                hi = std::max(hi, g);
+            }
+            if (c.columnsShow) EXPECT_GT(hi - lo, 150) << lo << ".." << hi;
+            else EXPECT_LT(hi - lo, 60) << lo << ".." << hi;
+        }
+    }
+};
+
+// Offers anisotropic filtering on a software rasteriser while alive.
+struct SoftwareAnisotropyOffered {
+    SoftwareAnisotropyOffered() { GfxOfferSoftwareAnisotropy(true); }
+    ~SoftwareAnisotropyOffered() { GfxOfferSoftwareAnisotropy(false); }
+};
+
+}  // namespace
+
+TEST_F(GfxStateTest, AnisotropicMinificationKeepsDetailUpToItsMaximum)
+{
+    SoftwareAnisotropyOffered offered;
+    GfxAdapterInfo adapter;
+    ASSERT_TRUE(GfxQueryAdapter(gfx.window, &adapter));
+    ASSERT_GE(adapter.maxAnisotropy, 2) << "the driver offers no anisotropic filtering";
+    const SqueezedColumns::Case cases[] = {
         {"gfx_aniso_linear", GFX_TEXF_LINEAR, 2, false},
         {"gfx_aniso_2", GFX_TEXF_ANISOTROPIC, 2, true},
         {"gfx_aniso_capped_at_1", GFX_TEXF_ANISOTROPIC, 1, false},
         {"gfx_aniso_back_to_linear", GFX_TEXF_LINEAR, 2, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GfxSetStageState(d, 0, GFX_TSS_MINFILTER, c.minFilter);
-        GfxSetStageState(d, 0, GFX_TSS_MAXANISOTROPY, c.maxAnisotropy);
-        GfxClear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFFFF00FF, 1.0f);
-        DrawMeshQuad(d, -10, -10, 10, 10, 0);
-        std::vector<uint32_t> pic = Picture(c.name);
-        // Difference between the brightest and darkest pixel along a middle row.
-        int lo = 255, hi = 0;
-        for (int x = 4; x < 28; ++x) {
-            int g = Channel(PixelAt(gfx, pic, x, 16), 8);
-            lo = std::min(lo, g);
-            hi = std::max(hi, g);
-        }
-        if (c.columnsShow) EXPECT_GT(hi - lo, 150) << lo << ".." << hi;
-        else EXPECT_LT(hi - lo, 60) << lo << ".." << hi;
+    SqueezedColumns::Check(*this, SqueezedColumns::Make(*this), cases, std::size(cases));
+}
+
+TEST_F(GfxStateTest, ASoftwareRasterizerOffersNoAnisotropy)
+{
+    GfxAdapterInfo adapter;
+    ASSERT_TRUE(GfxQueryAdapter(gfx.window, &adapter));
+    if (!adapter.softwareRasterizer) GTEST_SKIP() << "the driver draws in hardware";
+    EXPECT_EQ(adapter.maxAnisotropy, 1);
+    // The anisotropic filter is linear filtering, also on a texture that had anisotropy
+    // while it was offered.
+    const SqueezedColumns::Case offeredCase[] = {{"gfx_aniso_offered", GFX_TEXF_ANISOTROPIC, 2, true}};
+    const SqueezedColumns::Case cases[] = {{"gfx_aniso_linear_again", GFX_TEXF_LINEAR, 2, false},
+                                           {"gfx_aniso_not_offered", GFX_TEXF_ANISOTROPIC, 2, false}};
+    GfxTexture* columns = SqueezedColumns::Make(*this);
+    {
+        SoftwareAnisotropyOffered offered;
+        SqueezedColumns::Check(*this, columns, offeredCase, 1);
     }
+    SqueezedColumns::Check(*this, columns, cases, std::size(cases));
 }
 
 TEST_F(GfxStateTest, LitAlphaComesFromTheDiffuseSource)
