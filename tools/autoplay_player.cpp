@@ -661,7 +661,13 @@ void Play()
     player.aimCorrection = std::clamp(player.aimCorrection + error * 0.8f, -60.0f, 60.0f);
     PointAt(wantX + player.aimCorrection, aimZ);
     if (!mayFire || player.rightDown) return;
-    if (std::fabs(ship.position.x - plan.x) > AimTolerance) return;
+    // The line the ship is on may be as good as the best one: then it fires at once.
+    if (std::fabs(ship.position.x - plan.x) > AimTolerance) {
+        if (ship.position.x < lo || ship.position.x > hi) return;
+        const ShotPlan here = JudgeShot(ship.position.x, CurrentBall, danger);
+        if (here.value < plan.value - 5) return;
+        plan = here;
+    }
     // A lone ball only where it costs least; into open water it just changes the ball.
     if (plan.value < -20 && danger < 0.5f) return;
     SetButton(SDL_BUTTON_LEFT, true);
@@ -690,7 +696,9 @@ bool AutoplayStart(const AutoplayOptions& options)
     }
     const char* dataHome = getenv("XDG_DATA_HOME");
     std::string data = dataHome && *dataHome ? dataHome : std::string(getenv("HOME") ? getenv("HOME") : ".") + "/.local/share";
-    if (!WriteSettings(data)) {
+    // A settings file of the caller's own is kept; a private home gets the player's.
+    const bool haveSettings = std::filesystem::exists(data + "/Korvath/Vemra/Settings.xml");
+    if ((options.privateHome || !haveSettings) && !WriteSettings(data)) {
         AutoplayStop();
         return false;
     }
@@ -704,6 +712,12 @@ bool AutoplayStart(const AutoplayOptions& options)
         return false;
     }
     if (!options.render) GfxSkipDrawing(theApp.device, true);
+    // A settings file that names no current player opens with the login.
+    WaitFor([] { return FormShown("MainMenu") || FormShown("Login"); }, 1200);
+    if (FormShown("Login")) {
+        HarnessType("AUTOPLAY");
+        HarnessPressKey(SDL_SCANCODE_RETURN);
+    }
     if (!WaitFor([] { return FormShown("MainMenu"); }, 1200)) {
         AutoplayStop();
         return false;
