@@ -1,14 +1,13 @@
 #include "autoplay_player.h"
 
-#include <unistd.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -18,7 +17,6 @@
 #include "game/fish.h"
 #include "game/matching.h"
 #include "game/play_field.h"
-#include "game/ranks.h"
 #include "game/ship.h"
 #include "harness/game_harness.h"
 #include "platform/gfx.h"
@@ -51,6 +49,7 @@ struct Player {
     bool leftDown = false, rightDown = false;
     float aimCorrection = 0;   // world x added where the pointer goes, learnt from the ship
     float whirlCorrection[2] = {0, 0};
+    double whirlSince = -1;    // when the whirlpool aim began; -1 none
 
     // The level in play.
     int level = 0;
@@ -576,6 +575,18 @@ bool BonusToCatch(float* x)
     return any;
 }
 
+// Balls within the whirlpool's reach of a point (across x and z).
+int BallsAround(float x, float z)
+{
+    int around = 0;
+    for (int i = 0; i < seenCount; ++i) {
+        if (seen[i].ball->state == PusherNode) continue;
+        const float dx = seen[i].point.x - x, dz = seen[i].point.z - z;
+        if (dx * dx + dz * dz < 2500) ++around;
+    }
+    return around;
+}
+
 // The whirlpool's best place: the ball with the most others within its reach, the
 // nearer the end the better.
 bool WhirlpoolTarget(float* x, float* z)
@@ -590,8 +601,11 @@ bool WhirlpoolTarget(float* x, float* z)
             const float dx = seen[k].point.x - s.point.x, dz = seen[k].point.z - s.point.z;
             if (dx * dx + dz * dz < 2000) ++around;
         }
-        const float value = float(around) + s.ball->position * 6;
-        if (value > best && s.point.z > -150 && s.point.z < 400) {
+        // Far back the aim cannot reach (the pointer's ray is cut short before it), and
+        // the strike's reach ends at z -150: such balls only when there is nothing else.
+        const bool reachable = s.point.z > -150 && s.point.z < 330;
+        const float value = float(around) + s.ball->position * 6 + (reachable ? 100 : 0);
+        if (value > best) {
             best = value;
             *x = s.point.x;
             *z = s.point.z;
@@ -627,13 +641,20 @@ void Play()
         player.whirlCorrection[0] = std::clamp(player.whirlCorrection[0] + ex * 0.8f, -80.0f, 80.0f);
         player.whirlCorrection[1] = std::clamp(player.whirlCorrection[1] + ez * 0.8f, -80.0f, 80.0f);
         PointAt(x + player.whirlCorrection[0], z + player.whirlCorrection[1]);
-        if (mayFire && ex * ex + ez * ez < 100) {
+        if (player.whirlSince < 0) player.whirlSince = player.clock;
+        // Near enough, or as near as it gets when the aim will come no closer.
+        const bool near = ex * ex + ez * ez < 225;
+        const double waited = player.clock - player.whirlSince;
+        const bool longWait = (waited > 1 && BallsAround(AimPoint.x, AimPoint.y) > 0) || waited > 2;
+        if (mayFire && (near || longWait)) {
             SetButton(SDL_BUTTON_LEFT, true);
             player.lastFire = player.clock;
+            player.whirlSince = -1;
         }
         return;
     }
     player.whirlCorrection[0] = player.whirlCorrection[1] = 0;
+    player.whirlSince = -1;
 
     // Where the ship may go: under a bonus coming down, else anywhere.
     float lo = -ShipXLimit, hi = ShipXLimit, catchX = 0;
