@@ -82,6 +82,9 @@ TEST_F(GameTest, FromTheLoginThroughAWonLevelToTheMap)
     EXPECT_STREQ(CurrentProfileName, "ANNA");
     EXPECT_EQ(Attribute(ReadTextFile(SettingsFile()), "ANNA", "Scores"), "0");
     SavePicture("game_main_menu");
+    // The map chooses its way into a level by the level loaded: the menu's scene now.
+    ASSERT_NE(LoadedLevelNumber, nullptr);
+    EXPECT_EQ(LoadedLevelNumber(), MenuLevelNumber);
 
     StateTrail trail;
     ASSERT_TRUE(HarnessClickFormButton("Start"));
@@ -89,6 +92,7 @@ TEST_F(GameTest, FromTheLoginThroughAWonLevelToTheMap)
     // The level of the first waypoint, as the map's Start chooses it.
     ASSERT_TRUE(EnterLevel(1));
     EXPECT_EQ(currentLevel->levelNumber, 1);
+    EXPECT_EQ(LoadedLevelNumber(), 1);
     EXPECT_EQ(nextLevel, nullptr);
     SavePicture("game_level_start");
 
