@@ -54,6 +54,7 @@ struct Player {
     // The level in play.
     int level = 0;
     int scoreAtStart = 0;
+    int fishAtStart = 0;       // a level gone back to without loading it again keeps its count
     AutoplayResult progress = {};
     bool over = false;
 };
@@ -511,7 +512,7 @@ void NoteFigures()
 {
     player.progress.closest = std::max(player.progress.closest, std::min(1.0f, FrontOfTrains()));
     player.progress.maxCombo = std::max(player.progress.maxCombo, ComboCount);
-    player.progress.fish = std::max(player.progress.fish, fishSavedCount);
+    player.progress.fish = std::max(player.progress.fish, fishSavedCount - player.fishAtStart);
 }
 
 // The bonuses in flight before a frame, to tell afterwards which were caught.
@@ -772,6 +773,7 @@ bool AutoplayEnterLevel(int level)
             SetHarnessFrameMs(player.options.frameMs);
             player.level = level;
             player.scoreAtStart = Score;
+            player.fishAtStart = fishSavedCount;
             player.progress = {};
             player.over = false;
             player.aimCorrection = 0;
@@ -860,7 +862,7 @@ bool AutoplayLevel(double gameSeconds, AutoplayResult* result)
         WaitFor([] { return gameState == Menu && gui.phase == MenuShown && !gui.flipping; }, 400);
         won = FormShown("Statistics");
     }
-    player.progress.fish = std::max(player.progress.fish, fishSavedCount);
+    player.progress.fish = std::max(player.progress.fish, fishSavedCount - player.fishAtStart);
     bool back = false;
     if (won) {
         ClickButtonOf("OK");
