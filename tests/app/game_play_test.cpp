@@ -121,6 +121,34 @@ TEST_F(GameTest, FromTheLoginThroughAWonLevelToTheMap)
     SavePicture("game_map_after_win");
 }
 
+TEST_F(GameTest, AWonLevelStaysWonWhenTheGameStartsAgain)
+{
+    REQUIRE_LEVEL_SCENES();
+    StartGame(HarnessOptions{}, "ANNA");
+    ASSERT_TRUE(WaitForForm("MainMenu"));
+    ASSERT_TRUE(EnterLevel(1));
+    SetHarnessFrameMs(50);
+    PressDeveloperKey(SDL_SCANCODE_F7);
+    ASSERT_TRUE(RunHarnessUntil([] { return IsFormShown("Statistics"); }, 400));
+    ASSERT_TRUE(HarnessClickFormButton("OK"));
+    ASSERT_TRUE(RunHarnessUntil([] { return gameState == MapScreen; }, 400));
+    const int level = ProfileLevel, score = Score;
+    ASSERT_GE(level, 2);
+    ASSERT_GT(score, 0);
+
+    // The game goes away without a word (as a crash would) and starts again: what is on
+    // disk is the whole of what the player keeps.
+    StopHarnessGame();
+    StartGame(HarnessOptions{});
+    ASSERT_TRUE(WaitForForm("MainMenu"));
+    EXPECT_STREQ(CurrentProfileName, "ANNA");
+    EXPECT_EQ(ProfileLevel, level);
+    EXPECT_EQ(Score, score);
+    ASSERT_TRUE(HarnessClickFormButton("Start"));
+    EXPECT_EQ(gameState, MapScreen);
+    EXPECT_GE(unlockedWaypoint, 2);
+}
+
 TEST_F(GameTest, ALostLifeCostsALifeEmptiesTheProgressAndShowsTheNotice)
 {
     REQUIRE_LEVEL_SCENES();
