@@ -4,7 +4,12 @@
 #   sh scripts/test.sh [--asan] [ctest options]
 # --asan builds into build-asan/ with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer and runs the suite there; leaks that SDL, Mesa and libdbus
-# make for themselves are suppressed by tests/lsan.supp.
+# make for themselves are suppressed by tests/lsan.supp. ASAN_TARGETS names the only
+# targets to build there (all when unset).
+# Without --asan, the suite runs, and then the game's own cases (start-up, menus, levels
+# played, won and lost, device resets) run once more under the sanitizers: every ball
+# deleted, level changed and return to the menu must leave nothing pointing into freed
+# level data. SKIP_ASAN=1 leaves that second run out.
 set -e
 cd "$(dirname "$0")/.."
 if [ "$1" = "--asan" ]; then
@@ -18,7 +23,12 @@ if [ "$1" = "--asan" ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABYSSARA_BENCH=OFF \
         "-DCMAKE_C_FLAGS=$san" "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" >/dev/null
-    cmake --build build-asan -j"$jobs"
+    if [ -n "$ASAN_TARGETS" ]; then
+        # shellcheck disable=SC2086
+        cmake --build build-asan -j"$jobs" --target $ASAN_TARGETS
+    else
+        cmake --build build-asan -j"$jobs"
+    fi
     # SDL and Mesa unload the X11 libraries and the GL driver they loaded while memory
     # that only those still point to stays allocated, and the sanitizer can then neither
     # see it as reachable nor name the library. Loaded up front, they stay to the end.
@@ -32,5 +42,11 @@ if [ "$1" = "--asan" ]; then
       ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
 fi
 sh scripts/build.sh
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=$?
+if [ -z "$SKIP_ASAN" ]; then
+    ASAN_TARGETS=test_app sh scripts/test.sh --asan \
+      -R '^(GameTest|GameFrameTest|Statistics|LevelStart|LevelState)[.]' || status=$?
+fi
+exit $status

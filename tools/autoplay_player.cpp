@@ -1,14 +1,13 @@
 #include "autoplay_player.h"
 
-#include <unistd.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -18,7 +17,6 @@
 #include "game/fish.h"
 #include "game/matching.h"
 #include "game/play_field.h"
-#include "game/ranks.h"
 #include "game/ship.h"
 #include "harness/game_harness.h"
 #include "platform/gfx.h"
@@ -51,10 +49,12 @@ struct Player {
     bool leftDown = false, rightDown = false;
     float aimCorrection = 0;   // world x added where the pointer goes, learnt from the ship
     float whirlCorrection[2] = {0, 0};
+    double whirlSince = -1;    // when the whirlpool aim began; -1 none
 
     // The level in play.
     int level = 0;
     int scoreAtStart = 0;
+    int fishAtStart = 0;       // a level gone back to without loading it again keeps its count
     AutoplayResult progress = {};
     bool over = false;
 };
@@ -510,8 +510,41 @@ bool WriteSettings(const std::string& dataHome)
 
 void NoteFigures()
 {
+    player.progress.closest = std::max(player.progress.closest, std::min(1.0f, FrontOfTrains()));
     player.progress.maxCombo = std::max(player.progress.maxCombo, ComboCount);
-    player.progress.fish = std::max(player.progress.fish, fishSavedCount);
+    player.progress.fish = std::max(player.progress.fish, fishSavedCount - player.fishAtStart);
+}
+
+// The bonuses in flight before a frame, to tell afterwards which were caught.
+struct Flying {
+    const Bonus* bonus;
+    Vec3 position;
+};
+constexpr int MaxFlying = MaxBonuses;
+Flying flying[MaxFlying];
+int flyingCount = 0;
+
+void NoteFlyingBonuses()
+{
+    flyingCount = 0;
+    for (const Bonus* b = firstBonus; b && flyingCount < MaxFlying; b = b->next)
+        if (!b->attached && !b->sinking) flying[flyingCount++] = {b, b->position};
+}
+
+// A bonus that flew and has gone from the list was caught (a missed one sinks first); a
+// record of the pool that is back in the list far from where the old one flew is a new one.
+void CountBonusesAfterFrame()
+{
+    for (int i = 0; i < flyingCount; ++i) {
+        const Bonus* still = nullptr;
+        for (const Bonus* b = firstBonus; b; b = b->next)
+            if (b == flying[i].bonus) still = b;
+        if (still && !still->attached && Vec3Length(Vec3Sub(still->position, flying[i].position)) < 100) {
+            if (still->sinking) ++player.progress.bonusesMissed;
+            continue;
+        }
+        ++player.progress.bonusesCaught;
+    }
 }
 
 // Whether a shot fired in the last frame is on its way (or a whirlpool struck).
@@ -543,6 +576,18 @@ bool BonusToCatch(float* x)
     return any;
 }
 
+// Balls within the whirlpool's reach of a point (across x and z).
+int BallsAround(float x, float z)
+{
+    int around = 0;
+    for (int i = 0; i < seenCount; ++i) {
+        if (seen[i].ball->state == PusherNode) continue;
+        const float dx = seen[i].point.x - x, dz = seen[i].point.z - z;
+        if (dx * dx + dz * dz < 2500) ++around;
+    }
+    return around;
+}
+
 // The whirlpool's best place: the ball with the most others within its reach, the
 // nearer the end the better.
 bool WhirlpoolTarget(float* x, float* z)
@@ -557,8 +602,11 @@ bool WhirlpoolTarget(float* x, float* z)
             const float dx = seen[k].point.x - s.point.x, dz = seen[k].point.z - s.point.z;
             if (dx * dx + dz * dz < 2000) ++around;
         }
-        const float value = float(around) + s.ball->position * 6;
-        if (value > best && s.point.z > -150 && s.point.z < 400) {
+        // Far back the aim cannot reach (the pointer's ray is cut short before it), and
+        // the strike's reach ends at z -150: such balls only when there is nothing else.
+        const bool reachable = s.point.z > -150 && s.point.z < 330;
+        const float value = float(around) + s.ball->position * 6 + (reachable ? 100 : 0);
+        if (value > best) {
             best = value;
             *x = s.point.x;
             *z = s.point.z;
@@ -570,6 +618,11 @@ bool WhirlpoolTarget(float* x, float* z)
 // One look and one action of play, before the frame runs.
 void Play()
 {
+    // A won level's ending plays out by itself.
+    if (levelEndTimer > 0) {
+        ReleaseButtons();
+        return;
+    }
     if (Paused) {
         // Every level begins paused: a click starts it.
         SetButton(SDL_BUTTON_LEFT, !player.leftDown);
@@ -586,16 +639,23 @@ void Play()
         float x = 0, z = 0;
         if (!WhirlpoolTarget(&x, &z)) return;
         const float ex = x - AimPoint.x, ez = z - AimPoint.y;
-        player.whirlCorrection[0] += ex * 0.8f;
-        player.whirlCorrection[1] += ez * 0.8f;
+        player.whirlCorrection[0] = std::clamp(player.whirlCorrection[0] + ex * 0.8f, -80.0f, 80.0f);
+        player.whirlCorrection[1] = std::clamp(player.whirlCorrection[1] + ez * 0.8f, -80.0f, 80.0f);
         PointAt(x + player.whirlCorrection[0], z + player.whirlCorrection[1]);
-        if (mayFire && ex * ex + ez * ez < 100) {
+        if (player.whirlSince < 0) player.whirlSince = player.clock;
+        // Near enough, or as near as it gets when the aim will come no closer.
+        const bool near = ex * ex + ez * ez < 225;
+        const double waited = player.clock - player.whirlSince;
+        const bool longWait = (waited > 1 && BallsAround(AimPoint.x, AimPoint.y) > 0) || waited > 2;
+        if (mayFire && (near || longWait)) {
             SetButton(SDL_BUTTON_LEFT, true);
             player.lastFire = player.clock;
+            player.whirlSince = -1;
         }
         return;
     }
     player.whirlCorrection[0] = player.whirlCorrection[1] = 0;
+    player.whirlSince = -1;
 
     // Where the ship may go: under a bonus coming down, else anywhere.
     float lo = -ShipXLimit, hi = ShipXLimit, catchX = 0;
@@ -619,11 +679,17 @@ void Play()
     float wantX = plan.x;
     if (lo > -ShipXLimit || hi < ShipXLimit) wantX = std::clamp(plan.x, lo, hi);
     const float aimZ = 100;
-    const float error = wantX - ship.aim.x;
+    const float error = wantX - ship.position.x;
     player.aimCorrection = std::clamp(player.aimCorrection + error * 0.8f, -60.0f, 60.0f);
     PointAt(wantX + player.aimCorrection, aimZ);
     if (!mayFire || player.rightDown) return;
-    if (std::fabs(ship.position.x - plan.x) > AimTolerance) return;
+    // The line the ship is on may be as good as the best one: then it fires at once.
+    if (std::fabs(ship.position.x - plan.x) > AimTolerance) {
+        if (ship.position.x < lo || ship.position.x > hi) return;
+        const ShotPlan here = JudgeShot(ship.position.x, CurrentBall, danger);
+        if (here.value < plan.value - 5) return;
+        plan = here;
+    }
     // A lone ball only where it costs least; into open water it just changes the ball.
     if (plan.value < -20 && danger < 0.5f) return;
     SetButton(SDL_BUTTON_LEFT, true);
@@ -652,7 +718,9 @@ bool AutoplayStart(const AutoplayOptions& options)
     }
     const char* dataHome = getenv("XDG_DATA_HOME");
     std::string data = dataHome && *dataHome ? dataHome : std::string(getenv("HOME") ? getenv("HOME") : ".") + "/.local/share";
-    if (!WriteSettings(data)) {
+    // A settings file of the caller's own is kept; a private home gets the player's.
+    const bool haveSettings = std::filesystem::exists(data + "/Korvath/Vemra/Settings.xml");
+    if ((options.privateHome || !haveSettings) && !WriteSettings(data)) {
         AutoplayStop();
         return false;
     }
@@ -666,6 +734,12 @@ bool AutoplayStart(const AutoplayOptions& options)
         return false;
     }
     if (!options.render) GfxSkipDrawing(theApp.device, true);
+    // A settings file that names no current player opens with the login.
+    WaitFor([] { return FormShown("MainMenu") || FormShown("Login"); }, 1200);
+    if (FormShown("Login")) {
+        HarnessType("AUTOPLAY");
+        HarnessPressKey(SDL_SCANCODE_RETURN);
+    }
     if (!WaitFor([] { return FormShown("MainMenu"); }, 1200)) {
         AutoplayStop();
         return false;
@@ -699,6 +773,7 @@ bool AutoplayEnterLevel(int level)
             SetHarnessFrameMs(player.options.frameMs);
             player.level = level;
             player.scoreAtStart = Score;
+            player.fishAtStart = fishSavedCount;
             player.progress = {};
             player.over = false;
             player.aimCorrection = 0;
@@ -752,12 +827,14 @@ bool AutoplayFrame()
     const int whirlpool = WhirlpoolShots;
     const bool firing = player.leftDown && !Paused;
     const bool counting = !Paused && levelEndTimer == 0;
+    NoteFlyingBonuses();
     if (!Step()) {
         player.over = true;
         return false;
     }
     if (counting) player.progress.seconds += double(HarnessFrameMs()) / 1000.0;
-    if (firing && ShotLeft(whirlpool)) ++player.progress.shots;
+    if (firing && counting && ShotLeft(whirlpool)) ++player.progress.shots;
+    if (gameState == Playing) CountBonusesAfterFrame();
     NoteFigures();
     if (gameState != Playing) {
         player.over = true;
@@ -785,7 +862,7 @@ bool AutoplayLevel(double gameSeconds, AutoplayResult* result)
         WaitFor([] { return gameState == Menu && gui.phase == MenuShown && !gui.flipping; }, 400);
         won = FormShown("Statistics");
     }
-    player.progress.fish = std::max(player.progress.fish, fishSavedCount);
+    player.progress.fish = std::max(player.progress.fish, fishSavedCount - player.fishAtStart);
     bool back = false;
     if (won) {
         ClickButtonOf("OK");

@@ -22,7 +22,9 @@ struct AutoplayOptions {
     // The player's profile: waypoints up to this one are open on the map (50: all of them).
     int openWaypoints = 50;
     // A private home for the settings file: HOME and XDG_DATA_HOME point into a new
-    // temporary folder, removed again by AutoplayStop. Off: the caller's are used.
+    // temporary folder, removed again by AutoplayStop. Off: the caller's are used, and a
+    // settings file already there is kept as it is (a login is typed when it names no
+    // current player); only when there is none is the player's written.
     bool privateHome = true;
 };
 
@@ -33,6 +35,8 @@ struct AutoplayResult {
     int shots;       // balls fired and whirlpool strikes
     int maxCombo;    // the longest combo
     int fish;        // fish rescued
+    float closest;   // the furthest any ball came along its path (1: the crusher's hole)
+    int bonusesCaught, bonusesMissed;
 };
 
 // Starts the game with a player whose profile has the waypoints open, and waits for the

@@ -110,12 +110,20 @@ void BeepThroughAudio(uint32_t frequency, uint32_t milliseconds)
     PlayTone(frequency, milliseconds);
 }
 
+// The map asks which level is loaded to choose how it goes there: back to it, by a
+// scroll within its chapter, or by a restart in place into another chapter.
+int CurrentLevelNumber()
+{
+    return currentLevel ? currentLevel->levelNumber : 0;
+}
+
 void SetStartupHooks()
 {
     SpawnLevelFish = SpawnLevelFishInList;
     ResetLevelCounts = ResetLoadedLevelCounts;
     DrawShadowCasters = DrawGameShadowCasters;
     DeactivateApplicationHook = DeactivateApplication;
+    LoadedLevelNumber = CurrentLevelNumber;
     SetBeepHook(BeepThroughAudio);
 }
 
@@ -430,6 +438,7 @@ void ReleaseGame(CApplication* app)
     SpawnLevelFish = nullptr;
     ResetLevelCounts = nullptr;
     DrawShadowCasters = nullptr;
+    LoadedLevelNumber = nullptr;
     SetBeepHook(nullptr);
     startupErrorFlag = false;
     loadingShares = 0;

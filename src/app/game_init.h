@@ -48,7 +48,7 @@ int32_t InitGame(CApplication* app);
 // window stays with its owner. For tests and the tools that run the game in-process.
 void ReleaseGame(CApplication* app);
 
-// The loading bar's share of the start-up work: the steps add up their spec'd shares,
+// The loading bar's share of the start-up work: the steps add up their fixed shares,
 // and the bar shows them scaled so that it stays below 100 until the menus are loaded.
 void AddLoadingProgress(int share);
 constexpr int LoadingShares = 132;  // all shares of the steps before the menus

@@ -82,6 +82,9 @@ TEST_F(GameTest, FromTheLoginThroughAWonLevelToTheMap)
     EXPECT_STREQ(CurrentProfileName, "ANNA");
     EXPECT_EQ(Attribute(ReadTextFile(SettingsFile()), "ANNA", "Scores"), "0");
     SavePicture("game_main_menu");
+    // The map chooses its way into a level by the level loaded: the menu's scene now.
+    ASSERT_NE(LoadedLevelNumber, nullptr);
+    EXPECT_EQ(LoadedLevelNumber(), MenuLevelNumber);
 
     StateTrail trail;
     ASSERT_TRUE(HarnessClickFormButton("Start"));
@@ -89,6 +92,7 @@ TEST_F(GameTest, FromTheLoginThroughAWonLevelToTheMap)
     // The level of the first waypoint, as the map's Start chooses it.
     ASSERT_TRUE(EnterLevel(1));
     EXPECT_EQ(currentLevel->levelNumber, 1);
+    EXPECT_EQ(LoadedLevelNumber(), 1);
     EXPECT_EQ(nextLevel, nullptr);
     SavePicture("game_level_start");
 
@@ -115,6 +119,34 @@ TEST_F(GameTest, FromTheLoginThroughAWonLevelToTheMap)
     EXPECT_EQ(Score, score + bonuses);
     EXPECT_EQ(Attribute(ReadTextFile(SettingsFile()), "ANNA", "Scores"), std::to_string(Score));
     SavePicture("game_map_after_win");
+}
+
+TEST_F(GameTest, AWonLevelStaysWonWhenTheGameStartsAgain)
+{
+    REQUIRE_LEVEL_SCENES();
+    StartGame(HarnessOptions{}, "ANNA");
+    ASSERT_TRUE(WaitForForm("MainMenu"));
+    ASSERT_TRUE(EnterLevel(1));
+    SetHarnessFrameMs(50);
+    PressDeveloperKey(SDL_SCANCODE_F7);
+    ASSERT_TRUE(RunHarnessUntil([] { return IsFormShown("Statistics"); }, 400));
+    ASSERT_TRUE(HarnessClickFormButton("OK"));
+    ASSERT_TRUE(RunHarnessUntil([] { return gameState == MapScreen; }, 400));
+    const int level = ProfileLevel, score = Score;
+    ASSERT_GE(level, 2);
+    ASSERT_GT(score, 0);
+
+    // The game goes away without a word (as a crash would) and starts again: what is on
+    // disk is the whole of what the player keeps.
+    StopHarnessGame();
+    StartGame(HarnessOptions{});
+    ASSERT_TRUE(WaitForForm("MainMenu"));
+    EXPECT_STREQ(CurrentProfileName, "ANNA");
+    EXPECT_EQ(ProfileLevel, level);
+    EXPECT_EQ(Score, score);
+    ASSERT_TRUE(HarnessClickFormButton("Start"));
+    EXPECT_EQ(gameState, MapScreen);
+    EXPECT_GE(unlockedWaypoint, 2);
 }
 
 TEST_F(GameTest, ALostLifeCostsALifeEmptiesTheProgressAndShowsTheNotice)

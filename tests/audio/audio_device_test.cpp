@@ -94,8 +94,9 @@ TEST_F(AudioDeviceTest, WaveWriterCapturesAPlayedEffect)
     ASSERT_TRUE(InitAudio());
     ASSERT_TRUE(AudioAvailable());
     ASSERT_TRUE(PlaySound("Sound\\Ping.ogg", 1.0f));
-    // The writer mixes in real time: wait for the effect to end as the frame loop would.
-    for (int frame = 0; frame < 150 && PlayingOneShots() > 0; ++frame) {
+    // The writer mixes in real time: wait for the effect to end as the frame loop would,
+    // with room for a machine so busy that the mixer's thread runs late.
+    for (int frame = 0; frame < 500 && PlayingOneShots() > 0; ++frame) {
         usleep(20000);
         CollectFinishedSounds();
     }

@@ -26,9 +26,9 @@ struct ChapterLook {
     // along -z over the start of the track.
     std::string coverModel, coverTexture;
     // Filler that any level of the chapter may scatter.
-    std::vector<ScatterSpec> stones, plants, small;
+    std::vector<ScatterKind> stones, plants, small;
     // Great masses along the back and the far sides that close the scene.
-    std::vector<ScatterSpec> masses;
+    std::vector<ScatterKind> masses;
     // Triangles of the chapter's shared models, by name, for the budget.
     std::map<std::string, int> triangles;
 };

@@ -276,28 +276,28 @@ bool FloorIsFree(const SceneBuild& scene, float x, float z, float radius, float 
     return !HidesPath(scene, x, z, radius, height);
 }
 
-int Scatter(SceneBuild& scene, const ScatterSpec& spec, int count, float x0, float z0, float x1, float z1)
+int Scatter(SceneBuild& scene, const ScatterKind& kind, int count, float x0, float z0, float x1, float z1)
 {
     int placed = 0;
     for (int attempt = 0; attempt < count * 60 && placed < count; ++attempt) {
-        uint32_t h = HashU32(scene.seed ^ HashU32(uint32_t(attempt) * 2654435761u + uint32_t(spec.prefix.size()) * 97u +
+        uint32_t h = HashU32(scene.seed ^ HashU32(uint32_t(attempt) * 2654435761u + uint32_t(kind.prefix.size()) * 97u +
                                                   uint32_t(scene.objects.size()) * 131u));
         float rx = float(h & 0xFFFF) / 65535.0f, rz = float(h >> 16) / 65535.0f;
         uint32_t h2 = HashU32(h);
-        float s = spec.minScale + (spec.maxScale - spec.minScale) * float(h2 & 0xFFFF) / 65535.0f;
+        float s = kind.minScale + (kind.maxScale - kind.minScale) * float(h2 & 0xFFFF) / 65535.0f;
         float angle = 2 * kPi * float(h2 >> 16) / 65535.0f;
         float x = x0 + (x1 - x0) * rx, z = z0 + (z1 - z0) * rz;
-        if (!FloorIsFree(scene, x, z, spec.radius * s, spec.height * s)) continue;
-        if (scene.sceneryTriangles + ModelTriangles(scene, spec.model) > scene.fillerBudget) break;
-        PutObject(scene, spec.prefix + std::to_string(scene.objects.size()), spec.model, spec.texture,
-                  At(x, 0, z, angle, s), spec.env);
-        TakeFloor(scene, x, z, spec.radius * s, spec.height * s);
+        if (!FloorIsFree(scene, x, z, kind.radius * s, kind.height * s)) continue;
+        if (scene.sceneryTriangles + ModelTriangles(scene, kind.model) > scene.fillerBudget) break;
+        PutObject(scene, kind.prefix + std::to_string(scene.objects.size()), kind.model, kind.texture,
+                  At(x, 0, z, angle, s), kind.env);
+        TakeFloor(scene, x, z, kind.radius * s, kind.height * s);
         ++placed;
     }
     return placed;
 }
 
-int ScatterAround(SceneBuild& scene, const ScatterSpec& spec, int count, float cx, float cz, float r0, float r1)
+int ScatterAround(SceneBuild& scene, const ScatterKind& kind, int count, float cx, float cz, float r0, float r1)
 {
     int placed = 0;
     for (int attempt = 0; attempt < count * 40 && placed < count; ++attempt) {
@@ -305,14 +305,14 @@ int ScatterAround(SceneBuild& scene, const ScatterSpec& spec, int count, float c
                                                   uint32_t(scene.objects.size()) * 131u));
         float a = 2 * kPi * float(h & 0xFFFF) / 65535.0f, rr = r0 + (r1 - r0) * float(h >> 16) / 65535.0f;
         uint32_t h2 = HashU32(h);
-        float s = spec.minScale + (spec.maxScale - spec.minScale) * float(h2 & 0xFFFF) / 65535.0f;
+        float s = kind.minScale + (kind.maxScale - kind.minScale) * float(h2 & 0xFFFF) / 65535.0f;
         float angle = 2 * kPi * float(h2 >> 16) / 65535.0f;
         float x = cx + rr * std::cos(a), z = cz + rr * std::sin(a);
-        if (!FloorIsFree(scene, x, z, spec.radius * s, spec.height * s)) continue;
-        if (scene.sceneryTriangles + ModelTriangles(scene, spec.model) > scene.fillerBudget) break;
-        PutObject(scene, spec.prefix + std::to_string(scene.objects.size()), spec.model, spec.texture,
-                  At(x, 0, z, angle, s), spec.env);
-        TakeFloor(scene, x, z, spec.radius * s, spec.height * s);
+        if (!FloorIsFree(scene, x, z, kind.radius * s, kind.height * s)) continue;
+        if (scene.sceneryTriangles + ModelTriangles(scene, kind.model) > scene.fillerBudget) break;
+        PutObject(scene, kind.prefix + std::to_string(scene.objects.size()), kind.model, kind.texture,
+                  At(x, 0, z, angle, s), kind.env);
+        TakeFloor(scene, x, z, kind.radius * s, kind.height * s);
         ++placed;
     }
     return placed;

@@ -116,15 +116,15 @@ bool HidesPath(const SceneBuild& scene, float x, float z, float radius, float he
 // Scatters `count` copies of a chapter or level model over a region of the floor where
 // they fit, each with a random turn and a scale in [minScale, maxScale]. The footprint
 // is the model's radius and height at scale 1. Names are `prefix` + a number.
-struct ScatterSpec {
+struct ScatterKind {
     std::string prefix, model, texture;
     float radius = 10, height = 10;
     float minScale = 0.8f, maxScale = 1.2f;
     bool env = true;
 };
-int Scatter(SceneBuild& scene, const ScatterSpec& spec, int count, float x0, float z0, float x1, float z1);
+int Scatter(SceneBuild& scene, const ScatterKind& kind, int count, float x0, float z0, float x1, float z1);
 // The same in a ring from r0 to r1 around (x, z).
-int ScatterAround(SceneBuild& scene, const ScatterSpec& spec, int count, float x, float z, float r0, float r1);
+int ScatterAround(SceneBuild& scene, const ScatterKind& kind, int count, float x, float z, float r0, float r1);
 
 // The ground of the level once its paths are drawn: the path files, the floor and the
 // tracks (both "dno"), the backdrop ("bg"), the haze veils, the cover over each path's

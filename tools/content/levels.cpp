@@ -18,10 +18,10 @@ void FillScene(SceneBuild& s, const FillPlan& plan)
 {
     const ChapterLook& look = *s.look;
     if (look.stones.empty()) return;
-    const ScatterSpec& pile = look.stones.back();
+    const ScatterKind& pile = look.stones.back();
     // The great masses first: along the back, then out at the sides.
     for (size_t i = 0; i < 5 && !look.masses.empty(); ++i) {
-        const ScatterSpec& m = look.masses[i % look.masses.size()];
+        const ScatterKind& m = look.masses[i % look.masses.size()];
         if (i < 3)
             Scatter(s, m, 1, -760 + 507 * float(i), 470, -253 + 507 * float(i), 760);
         else
@@ -39,8 +39,8 @@ void FillScene(SceneBuild& s, const FillPlan& plan)
         PutObject(s, "Pile" + std::to_string(s.objects.size()), pile.model, pile.texture,
                   At(x, 0, z, float(h % 628) / 100, 0.9f + 0.3f * float((h >> 8) & 255) / 255), true);
         TakeFloor(s, x, z, pile.radius, pile.height);
-        for (const ScatterSpec& p : look.plants) ScatterAround(s, p, 2, x, z, pile.radius * 0.8f, pile.radius * 1.7f);
-        for (const ScatterSpec& p : look.small) ScatterAround(s, p, 1, x, z, pile.radius, pile.radius * 2.0f);
+        for (const ScatterKind& p : look.plants) ScatterAround(s, p, 2, x, z, pile.radius * 0.8f, pile.radius * 1.7f);
+        for (const ScatterKind& p : look.small) ScatterAround(s, p, 1, x, z, pile.radius, pile.radius * 2.0f);
         ++made;
     }
     for (size_t i = 0; i + 1 < look.stones.size(); ++i) {
@@ -48,11 +48,11 @@ void FillScene(SceneBuild& s, const FillPlan& plan)
         int back = Scatter(s, look.stones[i], n / 2, -700, 380, 700, 720);
         Scatter(s, look.stones[i], n - back, -560, -120, 560, 720);
     }
-    for (const ScatterSpec& p : look.plants) Scatter(s, p, plan.plants / int(look.plants.size()), -700, -100, 700, 700);
-    for (const ScatterSpec& p : look.small) Scatter(s, p, plan.small / int(look.small.size()), -460, -120, 460, 560);
+    for (const ScatterKind& p : look.plants) Scatter(s, p, plan.plants / int(look.plants.size()), -700, -100, 700, 700);
+    for (const ScatterKind& p : look.small) Scatter(s, p, plan.small / int(look.small.size()), -460, -120, 460, 560);
     // Low things in the open floor before the paths, where nothing tall may stand and
     // nothing big should fill the picture's bottom.
-    for (const ScatterSpec& p : look.small)
+    for (const ScatterKind& p : look.small)
         if (p.height <= 36 && p.radius <= 20) Scatter(s, p, plan.small / int(look.small.size()), -330, -250, 330, -100);
     if (look.stones.size() > 3) Scatter(s, look.stones[3], plan.stones / 2, -330, -250, 330, -110);
 }

@@ -199,8 +199,8 @@ void DesignLevel04(SceneBuild& s)
         PutObject(s, "Cannon" + std::to_string(i + 1), "Cannon", "L04_Iron.dds", cargo[i], true);
         TakeFloor(s, cargo[i].position.x, cargo[i].position.z, 40, 15);
     }
-    ScatterSpec crate{"Crate", "Crate", "E1_Planks.dds", 18, 26, 0.7f, 1.1f, true};
-    ScatterSpec barrel{"Barrel", "Barrel", "E1_Planks.dds", 12, 30, 0.8f, 1.1f, true};
+    ScatterKind crate{"Crate", "Crate", "E1_Planks.dds", 18, 26, 0.7f, 1.1f, true};
+    ScatterKind barrel{"Barrel", "Barrel", "E1_Planks.dds", 12, 30, 0.8f, 1.1f, true};
     ScatterAround(s, crate, 4, 0, 420, 60, 260);
     ScatterAround(s, barrel, 5, 0, 420, 60, 300);
     Scatter(s, crate, 2, -200, -20, 200, 60);

@@ -51,12 +51,12 @@ void DesignLevel11(SceneBuild& s)
     LayGround(s);
     const ChapterLook& look = *s.look;
     // Tall corals round the outside of the coils, low ones between the lanes.
-    const ScatterSpec tall[] = {look.plants[2], look.plants[3], {"CoralD", "CoralBranch3", "E2_CoralOrange.dds", 30, 85, 0.8f, 1.2f, true}};
-    for (const ScatterSpec& t : tall) {
+    const ScatterKind tall[] = {look.plants[2], look.plants[3], {"CoralD", "CoralBranch3", "E2_CoralOrange.dds", 30, 85, 0.8f, 1.2f, true}};
+    for (const ScatterKind& t : tall) {
         Scatter(s, t, 4, -700, 380, 700, 700);
         Scatter(s, t, 3, -700, -150, 700, 380);
     }
-    for (const ScatterSpec& small : look.small) Scatter(s, small, 5, -320, -120, 320, 380);
+    for (const ScatterKind& small : look.small) Scatter(s, small, 5, -320, -120, 320, 380);
     FillScene(s, {5, 6, 6, 10});
 }
 
@@ -185,8 +185,8 @@ void DesignLevel14(SceneBuild& s)
     Piece(s, "MooredBoat", "MooredBoat", "L14_Wood.dds", At(-200, 0, 480, 1.7f), 60, 30, false);
     WriteLevelModel(s, "Crate", {MakeCrate(26)}, "L14_Wood.dds");
     WriteLevelModel(s, "Barrel", {MakeBarrel(11, 30)}, "L14_Wood.dds");
-    ScatterSpec crate{"Crate", "Crate", "L14_Wood.dds", 18, 26, 0.7f, 1.1f, true};
-    ScatterSpec barrel{"Barrel", "Barrel", "L14_Wood.dds", 12, 30, 0.8f, 1.1f, true};
+    ScatterKind crate{"Crate", "Crate", "L14_Wood.dds", 18, 26, 0.7f, 1.1f, true};
+    ScatterKind barrel{"Barrel", "Barrel", "L14_Wood.dds", 12, 30, 0.8f, 1.1f, true};
     ScatterAround(s, crate, 5, 30, 470, 40, 200);
     ScatterAround(s, barrel, 6, 30, 470, 40, 220);
     ScatterAround(s, crate, 3, 0, 120, 10, 60);
@@ -288,7 +288,7 @@ void DesignLevel16(SceneBuild& s)
     WriteLevelModel(s, "Amphora",
                     {MakeVessel({{0, 46}, {5, 46}, {5, 46}, {4, 40}, {10, 32}, {12, 20}, {9, 8}, {3, 0}, {0, -1}}, true)},
                     "L16_Clay.dds");
-    ScatterSpec jar{"Amphora", "Amphora", "L16_Clay.dds", 22, 14, 0.8f, 1.2f, true};
+    ScatterKind jar{"Amphora", "Amphora", "L16_Clay.dds", 22, 14, 0.8f, 1.2f, true};
     Scatter(s, jar, 8, -330, -200, 330, 420);
     FillScene(s, {6, 8, 4, 12});
 }

@@ -143,7 +143,7 @@ void DesignLevel23(SceneBuild& s)
     AppendMesh(idol, shell, PartTransform{{1, 1, 1}, {0, 1, 0}, kPi / 2, {0, 56, 52}});
     WriteLevelModel(s, "SnailGod", {idol}, "E3_Snail.dds");
     Piece(s, "SnailGod", "SnailGod", "E3_Snail.dds", At(0, 0, 560, 0.15f), 150, 260);
-    ScatterSpec shell2{"Shell", "Shell", "E3_Snail.dds", 22, 22, 0.7f, 1.2f, true};
+    ScatterKind shell2{"Shell", "Shell", "E3_Snail.dds", 22, 22, 0.7f, 1.2f, true};
     Scatter(s, shell2, 6, -400, 420, 400, 640);
     FillScene(s, {5, 6, 4, 14});
 }
@@ -202,8 +202,8 @@ void DesignLevel25(SceneBuild& s)
     PieceIfFree(s, "Wall4", "WallHigh", kMarble, At(250, 0, 500, -0.3f), 60, 120);
     PieceIfFree(s, "Wall5", "WallHigh", kMarble, At(10, 0, 520), 60, 120);
     Colonnade(s, 450, -120, 120, 3, 2503);
-    ScatterSpec block{"Block", "Block", kMarble, 30, 24, 0.6f, 1.2f, true};
-    ScatterSpec drum{"Drum", "Drum", kMarble, 24, 26, 0.8f, 1.1f, true};
+    ScatterKind block{"Block", "Block", kMarble, 30, 24, 0.6f, 1.2f, true};
+    ScatterKind drum{"Drum", "Drum", kMarble, 24, 26, 0.8f, 1.1f, true};
     Scatter(s, block, 8, -330, -200, 330, 420);
     Scatter(s, drum, 6, -330, -200, 330, 420);
     FillScene(s, {5, 6, 4, 12});
@@ -218,7 +218,7 @@ void DesignLevel26(SceneBuild& s)
     s.paths.push_back(SplinePath(c, 8));
     LayGround(s);
     WriteLevelModel(s, "Slab", {MakeBlock({28, 3, 22}, 60, 2601)}, kMarble);
-    ScatterSpec slab{"Slab", "Slab", kMarble, 34, 6, 0.7f, 1.2f, true};
+    ScatterKind slab{"Slab", "Slab", kMarble, 34, 6, 0.7f, 1.2f, true};
     Scatter(s, slab, 14, -330, -200, 330, 420);
     Colonnade(s, 470, -300, 300, 7, 2602);
     FillScene(s, {5, 6, 4, 14});

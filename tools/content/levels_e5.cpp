@@ -126,7 +126,7 @@ void DesignLevel43(SceneBuild& s)
     Mesh skull = MakeRock(60, 50, 0.18f, 4303, 12, 7);
     WriteLevelModel(s, "Skull", {skull}, "L43_Bone.dds");
     Piece(s, "Skull", "Skull", "L43_Bone.dds", At(300, 0, 520, 0.4f), 60, 50);
-    ScatterSpec urchin = s.look->small[1];
+    ScatterKind urchin = s.look->small[1];
     Scatter(s, urchin, 12, -330, -200, 330, 420);
     FillScene(s, {5, 6, 4, 12});
 }
@@ -227,7 +227,7 @@ void DesignLevel46(SceneBuild& s)
     WriteLevelModel(s, "Cannon", {MakeCannon(70)}, kIron);
     const Pose guns[] = {At(350, 0, 300, -0.8f), At(250, 0, 500, 2.4f), At(-420, 0, 120, 1.0f)};
     for (int i = 0; i < 3; ++i) PieceIfFree(s, "Cannon" + std::to_string(i + 1), "Cannon", kIron, guns[i], 40, 20);
-    ScatterSpec sword = s.look->small[3], shield = s.look->small[2];
+    ScatterKind sword = s.look->small[3], shield = s.look->small[2];
     Scatter(s, sword, 10, -330, -200, 330, 450);
     Scatter(s, shield, 8, -330, -200, 330, 450);
     FillScene(s, {4, 5, 3, 10});
@@ -291,7 +291,7 @@ void DesignLevel48(SceneBuild& s)
     for (int i = 0; i < 5; ++i) PieceIfFree(s, "ShotSphere" + std::to_string(i + 1), "ShotPile", kIron, heaps[i], 32, 30);
     for (int i = 0; i < 4; ++i) PieceIfFree(s, "Rack" + std::to_string(i + 1), "CastleWall", kWall,
                                             At(-260 + 170 * float(i), 0, 470, 0, 0.6f), 62, 65);
-    ScatterSpec sword = s.look->small[3], shield = s.look->small[2];
+    ScatterKind sword = s.look->small[3], shield = s.look->small[2];
     Scatter(s, shield, 8, -400, -200, 400, 450);
     Scatter(s, sword, 8, -400, -200, 400, 450);
     FillScene(s, {4, 5, 3, 10});
