@@ -217,7 +217,7 @@ void ForceDeviceReset()
 // Now and then, in the middle of anything.
 void MaybeReset()
 {
-    if (Chance(15)) ForceDeviceReset();
+    if (Chance(40)) ForceDeviceReset();
 }
 
 // From wherever the game stands to the main menu, by the buttons a player would use. A
@@ -501,7 +501,7 @@ int main(int argc, char** argv)
         ++figures.rounds;
         PrintFigures();
         // Now and then the whole game shuts down and starts again, as after a quit.
-        if (HarnessGameQuit() || figures.rounds % 25 == 0) {
+        if (HarnessGameQuit() || figures.rounds % 8 == 0) {
             AutoplayStop();
             if (!StartGame(seed + uint32_t(figures.rounds))) {
                 std::fprintf(stderr, "soak: the game did not start again\n");
