@@ -335,10 +335,13 @@ void Round()
             if (WaitForForm("Statistics", 900)) Click("Statistics", Chance(50) ? "Menu" : "OK");
             return;
         } else if (kind == 4) {
-            // Nobody at the controls: the trains run into the crushers.
+            // Nobody at the controls: the trains run into the crushers, undrawn (it takes
+            // minutes of game time), until the soak's time is up.
             SetHarnessFrameMs(50);
             ClickAt(400, 330);  // unpauses the level's start
-            WaitFor([] { return IsFormShown("LostLife") || gameState != Playing; }, 6000);
+            if (theApp.device) GfxSkipDrawing(theApp.device, true);
+            WaitFor([] { return IsFormShown("LostLife") || gameState != Playing || !TimeLeft(); }, 6000);
+            if (theApp.device) GfxSkipDrawing(theApp.device, false);
         }
         // Most levels play on undrawn from here to the map: the software rasteriser
         // would otherwise take nearly all of the time, and the game's own work is what
