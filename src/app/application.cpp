@@ -196,6 +196,9 @@ int32_t CDemoApp::Frame()
 
 void CDemoApp::Shutdown()
 {
+    // Everything the game made on the device goes first: the device's release would
+    // leave those objects pointing into it.
+    ReleaseGame(this);
     ShutdownAudio();
     CApplication::Shutdown();
 }
