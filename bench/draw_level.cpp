@@ -36,6 +36,7 @@
 #include <new>
 #include <string>
 
+#include "allocation_counter.h"
 #include "game/play_field.h"
 #include "game/train_drawing.h"
 #include "lib/image.h"
@@ -61,83 +62,6 @@
 #define CALLGRIND_ZERO_STATS ((void)0)
 #endif
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-extern char __executable_start, etext;  // this program's code, the game's included
-}
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> allocations{0};
-std::atomic<uint64_t> gameAllocations{0};
-
-void Count(const void* caller)
-{
-    if (!counting.load(std::memory_order_relaxed)) return;
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (caller >= &__executable_start && caller < &etext)
-        gameAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-#define CALLER __builtin_return_address(0)
-
-extern "C" {
-void* malloc(size_t n)
-{
-    Count(CALLER);
-    return __libc_malloc(n);
-}
-void* calloc(size_t count, size_t n)
-{
-    Count(CALLER);
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, size_t n)
-{
-    Count(CALLER);
-    return __libc_realloc(p, n);
-}
-void* memalign(size_t alignment, size_t n)
-{
-    Count(CALLER);
-    return __libc_memalign(alignment, n);
-}
-void* aligned_alloc(size_t alignment, size_t n)
-{
-    Count(CALLER);
-    return __libc_memalign(alignment, n);
-}
-int posix_memalign(void** out, size_t alignment, size_t n)
-{
-    Count(CALLER);
-    *out = __libc_memalign(alignment, n);
-    return *out ? 0 : ENOMEM;
-}
-}
-
-void* operator new(size_t n)
-{
-    Count(CALLER);
-    if (void* p = __libc_malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n)
-{
-    Count(CALLER);
-    if (void* p = __libc_malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
 
 namespace {
 
@@ -320,10 +244,10 @@ void BM_DrawLevel(benchmark::State& state)
     static double samples[kMaxSamples];  // milliseconds, one per frame
     int sampleCount = 0;
     GfxStats totals = {};
-    allocations = gameAllocations = 0;
+    allocationsCounted = gameAllocationsCounted = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        counting = true;
+        countingAllocations = true;
         GfxResetStats(stage.device);
         DrawOneFrame(&stage);
         // Reading one pixel waits for the frame to be finished.
@@ -331,7 +255,7 @@ void BM_DrawLevel(benchmark::State& state)
         GfxStats stats = GfxGetStats(stage.device);
         // The copy to the window is the driver's; its blit compiles code now and then
         // (through string code of this program), so it is timed but not counted.
-        counting = false;
+        countingAllocations = false;
         GfxPresent(stage.device);
         auto end = std::chrono::steady_clock::now();
         totals.draws += stats.draws;
@@ -352,8 +276,8 @@ void BM_DrawLevel(benchmark::State& state)
     state.counters["draws/frame"] = totals.draws / frames;
     state.counters["stateChanges/frame"] = totals.stateChanges / frames;
     state.counters["triangles/frame"] = totals.triangles / frames;
-    state.counters["allocations/frame"] = double(allocations) / frames;
-    state.counters["game_allocations/frame"] = double(gameAllocations) / frames;
+    state.counters["allocations/frame"] = double(allocationsCounted) / frames;
+    state.counters["game_allocations/frame"] = double(gameAllocationsCounted) / frames;
 }
 BENCHMARK(BM_DrawLevel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

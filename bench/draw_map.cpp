@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <new>
 
+#include "allocation_counter.h"
 #include "platform/gfx.h"
 #include "platform/window.h"
 #include "profile/settings.h"
@@ -26,83 +27,6 @@
 #include "world/renderer.h"
 #include "world/text.h"
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-extern char __executable_start, etext;  // this program's code, the game's included
-}
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> allocations{0};
-std::atomic<uint64_t> gameAllocations{0};
-
-void Count(const void* caller)
-{
-    if (!counting.load(std::memory_order_relaxed)) return;
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (caller >= &__executable_start && caller < &etext)
-        gameAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-#define CALLER __builtin_return_address(0)
-
-extern "C" {
-void* malloc(size_t n)
-{
-    Count(CALLER);
-    return __libc_malloc(n);
-}
-void* calloc(size_t count, size_t n)
-{
-    Count(CALLER);
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, size_t n)
-{
-    Count(CALLER);
-    return __libc_realloc(p, n);
-}
-void* memalign(size_t alignment, size_t n)
-{
-    Count(CALLER);
-    return __libc_memalign(alignment, n);
-}
-void* aligned_alloc(size_t alignment, size_t n)
-{
-    Count(CALLER);
-    return __libc_memalign(alignment, n);
-}
-int posix_memalign(void** out, size_t alignment, size_t n)
-{
-    Count(CALLER);
-    *out = __libc_memalign(alignment, n);
-    return *out ? 0 : ENOMEM;
-}
-}
-
-void* operator new(size_t n)
-{
-    Count(CALLER);
-    if (void* p = __libc_malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n)
-{
-    Count(CALLER);
-    if (void* p = __libc_malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
 
 namespace {
 
@@ -183,8 +107,8 @@ void BM_DrawMap(benchmark::State& state)
     static double samples[kMaxSamples];  // milliseconds, one per frame
     int sampleCount = 0;
     GfxStats totals = {};
-    allocations = gameAllocations = 0;
-    counting = true;
+    allocationsCounted = gameAllocationsCounted = 0;
+    countingAllocations = true;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         GfxResetStats(stage.device);
@@ -200,7 +124,7 @@ void BM_DrawMap(benchmark::State& state)
         if (sampleCount < kMaxSamples)
             samples[sampleCount++] = std::chrono::duration<double, std::milli>(end - start).count();
     }
-    counting = false;
+    countingAllocations = false;
     benchmark::DoNotOptimize(pixel);
     const double frames = double(state.iterations());
     std::sort(samples, samples + sampleCount);
@@ -213,8 +137,8 @@ void BM_DrawMap(benchmark::State& state)
     state.counters["draws/frame"] = totals.draws / frames;
     state.counters["stateChanges/frame"] = totals.stateChanges / frames;
     state.counters["triangles/frame"] = totals.triangles / frames;
-    state.counters["allocations/frame"] = double(allocations) / frames;
-    state.counters["game_allocations/frame"] = double(gameAllocations) / frames;
+    state.counters["allocations/frame"] = double(allocationsCounted) / frames;
+    state.counters["game_allocations/frame"] = double(gameAllocationsCounted) / frames;
 }
 BENCHMARK(BM_DrawMap)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

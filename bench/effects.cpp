@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "lib/dds_writer.h"
 #include "lib/gfd_writer.h"
 #include "platform/gfx.h"
@@ -28,90 +29,6 @@
 #include "world/particles.h"
 #include "world/text.h"
 
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-extern char __executable_start, etext;  // this program's code, the game's included
-}
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> allocations{0};
-std::atomic<uint64_t> gameAllocations{0};
-
-void Count(const void* caller)
-{
-    if (!counting.load(std::memory_order_relaxed)) return;
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (caller >= &__executable_start && caller < &etext)
-        gameAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void StartCounting()
-{
-    allocations = 0;
-    gameAllocations = 0;
-    counting = true;
-}
-
-}  // namespace
-
-#define CALLER __builtin_return_address(0)
-
-extern "C" {
-void* malloc(size_t n)
-{
-    Count(CALLER);
-    return __libc_malloc(n);
-}
-void* calloc(size_t count, size_t n)
-{
-    Count(CALLER);
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, size_t n)
-{
-    Count(CALLER);
-    return __libc_realloc(p, n);
-}
-void* memalign(size_t alignment, size_t n)
-{
-    Count(CALLER);
-    return __libc_memalign(alignment, n);
-}
-void* aligned_alloc(size_t alignment, size_t n)
-{
-    Count(CALLER);
-    return __libc_memalign(alignment, n);
-}
-int posix_memalign(void** out, size_t alignment, size_t n)
-{
-    Count(CALLER);
-    *out = __libc_memalign(alignment, n);
-    return *out ? 0 : ENOMEM;
-}
-}
-
-void* operator new(size_t n)
-{
-    Count(CALLER);
-    if (void* p = __libc_malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n)
-{
-    Count(CALLER);
-    if (void* p = __libc_malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
 
 namespace {
 
@@ -212,11 +129,11 @@ void BM_ChainEffects(benchmark::State& state)
     uint64_t allocated = 0, ownAllocated = 0, buffers = 0, chains = 0;
     for (auto _ : state) {
         GfxResetStats(device);
-        StartCounting();
+        StartCountingAllocations();
         MakeChainEffects(device);
-        counting = false;
-        allocated += allocations;
-        ownAllocated += gameAllocations;
+        countingAllocations = false;
+        allocated += allocationsCounted;
+        ownAllocated += gameAllocationsCounted;
         buffers += GfxGetStats(device).buffersCreated;
         ++chains;
         state.PauseTiming();
@@ -286,11 +203,11 @@ void BM_ChainEffectsNextFrame(benchmark::State& state)
         MakeChainEffects(device);
         GfxBeginScene(device);
         state.ResumeTiming();
-        StartCounting();
+        StartCountingAllocations();
         frame();
-        counting = false;
-        allocated += allocations;
-        ownAllocated += gameAllocations;
+        countingAllocations = false;
+        allocated += allocationsCounted;
+        ownAllocated += gameAllocationsCounted;
         ++frames;
         state.PauseTiming();
         GfxEndScene(device);
